@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "channeldb/records.h"
+
 namespace orvane::channelimport {
 
 // Where a record was read: the path as the reader was given it and the 1-based line (0: the file as a whole).
@@ -87,8 +89,8 @@ class SourceError : public std::runtime_error {
 
 // What a save and a reopening keep of a name, in Latin-1 bytes: 30 of a satellite's ("|" and NUL share its
 // 32-byte entry), 25 of a channel's (a save writes 27, a reopening reads back 25).
-inline constexpr std::size_t kSatelliteNameBytes = 30;
-inline constexpr std::size_t kChannelNameBytes = 25;
+inline constexpr std::size_t kSatelliteNameBytes = name_layout::kMaxStoredName;
+inline constexpr std::size_t kChannelNameBytes = channel_layout::kNameReadBack;
 
 // The kind of a file, told from its content (never from its name); nothing when it is none of the four.
 std::optional<SourceFormat> DetectFormat(std::string_view content);
