@@ -62,6 +62,7 @@ std::string_view WithoutBom(std::string_view content) {
 
 std::optional<SourceFormat> DetectFormat(std::string_view content) {
   if (LooksLikeSatellitesXml(content)) return SourceFormat::SatellitesXml;
+  if (LooksLikeDvbv5(content)) return SourceFormat::Dvbv5;
   return std::nullopt;
 }
 
@@ -87,6 +88,7 @@ SourceFile ParseSource(std::string_view content, const std::string& path) {
     case SourceFormat::SatellitesXml:
       return ReadSatellitesXml(content, path);
     case SourceFormat::Dvbv5:
+      return ReadDvbv5(content, path);
     case SourceFormat::Lamedb:
     case SourceFormat::Csv:
       break;

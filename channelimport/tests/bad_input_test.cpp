@@ -11,6 +11,7 @@ using testing::TempDir;
 
 const std::string kXmlHead = "<?xml version=\"1.0\"?>\n<satellites>\n";
 const std::string kTp = "<transponder frequency=\"11000000\" symbol_rate=\"27500000\" polarization=\"0\"/>\n";
+const std::string kDvbBlock = "[CHANNEL]\nDELIVERY_SYSTEM = DVBS\nFREQUENCY = 11000000\nPOLARIZATION = H\n";
 const char kNoise[] =
     "\x7f"
     "ELF\x02\x01\x01\0\0\0\xff\xfe\n\0\x80";
@@ -51,6 +52,12 @@ TEST(BadInput, ClearErrorNamingFileAndLine) {
              return s;
            }(),
        100001, "nested deeper than 256"},
+      {"non-number in dvbv5", "Astra-19.2E", kDvbBlock + "SYMBOL_RATE = 27.5M\n", 5,
+       "'27.5M' is not a valid integer"},
+      {"dvbv5 without position in its name", "astra.conf", kDvbBlock + "SYMBOL_RATE = 27500000\n", 0,
+       "the file name gives no position"},
+      {"dvbv5 block without frequency", "A-1.0W", "[CHANNEL]\nDELIVERY_SYSTEM = DVBS\n\n[CHANNEL]\n", 1,
+       "a block without FREQUENCY"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -79,6 +86,22 @@ TEST(BadInput, FileAboveTheCapIsRefusedUnread) {
   }
 }
 
+// More records than any channel list holds are refused before they fill the memory (here left-out ones,
+// which cost the least to read).
+TEST(BadInput, MoreRecordsThanAnyListHolds) {
+  std::string blocks;
+  constexpr std::string_view kBlock = "[C]\nDELIVERY_SYSTEM=DVBS2\n";
+  for (int i = 0; i <= 1'000'000; ++i) blocks += kBlock;
+  try {
+    ParseSource(blocks, "Many-1.0W");
+    ADD_FAILURE() << "no error";
+  } catch (const SourceError& e) {
+    EXPECT_EQ(e.line(), 2'000'001) << e.what();
+  }
+  blocks.resize(blocks.size() - kBlock.size());
+  EXPECT_EQ(testing::LeftOut(ParseSource(blocks, "Many-1.0W"), "DVB-S2 transponders"), 1'000'000);
+}
+
 TEST(Detection, FromTheContentAlone) {
   struct Case {
     std::string content;
@@ -88,9 +111,36 @@ TEST(Detection, FromTheContentAlone) {
       {"\xEF\xBB\xBF<satellites\n>", SourceFormat::SatellitesXml},
       {"<?xml version=\"1.0\"?><satellitesx/>", std::nullopt},
       {"<?xml version=\"1.0\"?><transponders/>", std::nullopt},
+      {"# comment\n\n[CHANNEL]\n\tDELIVERY_SYSTEM = DVBS\n", SourceFormat::Dvbv5},
+      {"[CHANNEL]\nnot a key\n", std::nullopt},
       {"hello\n", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(DetectFormat(c.content), c.format) << c.content;
+}
+
+// Regular files in name order, not the hidden ones nor subfolders; the first bad file stops the reading.
+TEST(ReadSources, FolderInNameOrderStoppingAtTheFirstBadFile) {
+  TempDir dir;
+  const std::string block = kDvbBlock + "SYMBOL_RATE = 27500000\n";
+  dir.Write("B-13.0E", block);
+  dir.Write("A-19.2E", block);
+  dir.Write(".hidden", "rubbish");
+  std::filesystem::create_directory(dir.path / "sub");
+  dir.Write("sub/C-1.0W", "rubbish");
+  const auto files = ReadSources(dir.path.string());
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files[0].satellites.at(0).name, "A");
+  EXPECT_EQ(files[1].satellites.at(0).name, "B");
+  EXPECT_EQ(ReadSources(files[0].path).size(), 1u);
+
+  dir.Write("Z-readme.txt", "Scan tables\n");
+  try {
+    ReadSources(dir.path.string());
+    ADD_FAILURE() << "no error";
+  } catch (const SourceError& e) {
+    EXPECT_EQ(e.file(), (dir.path / "Z-readme.txt").string());
+  }
+  EXPECT_THROW(ReadSources((dir.path / "none").string()), SourceError);
 }
 
 }  // namespace
