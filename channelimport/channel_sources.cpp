@@ -61,6 +61,7 @@ std::string_view WithoutBom(std::string_view content) {
 }
 
 std::optional<SourceFormat> DetectFormat(std::string_view content) {
+  if (LooksLikeLamedb(content)) return SourceFormat::Lamedb;
   if (LooksLikeSatellitesXml(content)) return SourceFormat::SatellitesXml;
   if (LooksLikeDvbv5(content)) return SourceFormat::Dvbv5;
   return std::nullopt;
@@ -90,6 +91,7 @@ SourceFile ParseSource(std::string_view content, const std::string& path) {
     case SourceFormat::Dvbv5:
       return ReadDvbv5(content, path);
     case SourceFormat::Lamedb:
+      return ReadLamedb(content, path);
     case SourceFormat::Csv:
       break;
   }

@@ -11,6 +11,8 @@ using testing::TempDir;
 
 const std::string kXmlHead = "<?xml version=\"1.0\"?>\n<satellites>\n";
 const std::string kTp = "<transponder frequency=\"11000000\" symbol_rate=\"27500000\" polarization=\"0\"/>\n";
+const std::string kLamedbHead =
+    "eDVB services /4/\ntransponders\n00c00000:0437:0001\n\ts 11778000:27500000:1:2:192:2:0\n/\n";
 const std::string kDvbBlock = "[CHANNEL]\nDELIVERY_SYSTEM = DVBS\nFREQUENCY = 11000000\nPOLARIZATION = H\n";
 const char kNoise[] =
     "\x7f"
@@ -58,6 +60,20 @@ TEST(BadInput, ClearErrorNamingFileAndLine) {
        "the file name gives no position"},
       {"dvbv5 block without frequency", "A-1.0W", "[CHANNEL]\nDELIVERY_SYSTEM = DVBS\n\n[CHANNEL]\n", 1,
        "a block without FREQUENCY"},
+      {"lamedb cut in the services", "lamedb",
+       kLamedbHead + "end\nservices\n0001:00c00000:0437:0001:1:0\nDas Erste\n"
+                     "p:ARD,c:000065,c:01006e\n0002:00c00000:0437:0001:1:0\n",
+       11, "the service's name line should follow"},
+      {"lamedb without end", "lamedb", kLamedbHead + "end\nservices\n", 7, "\"end\" of the services"},
+      {"lamedb cut in the transponders", "lamedb", "eDVB services /4/\ntransponders\n00c00000:0437:0001\n", 3,
+       "the transponder's tuning line should follow"},
+      {"non-number in lamedb", "lamedb",
+       "eDVB services /4/\ntransponders\n00c00000:0437:0001\n\ts 11778000:x:1:2:192:2:0\n", 4,
+       "'x' is not a valid integer value"},
+      {"bad hex in lamedb", "lamedb",
+       kLamedbHead + "end\nservices\n0001:00c00000:04g7:0001:1:0\nA\np:\nend\n", 8,
+       "'04g7' is not a valid hexadecimal value"},
+      {"lamedb version 3", "lamedb", "eDVB services /3/\ntransponders\n", 1, "lamedb version 3 is not read"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -113,6 +129,8 @@ TEST(Detection, FromTheContentAlone) {
       {"<?xml version=\"1.0\"?><transponders/>", std::nullopt},
       {"# comment\n\n[CHANNEL]\n\tDELIVERY_SYSTEM = DVBS\n", SourceFormat::Dvbv5},
       {"[CHANNEL]\nnot a key\n", std::nullopt},
+      {"eDVB services /4/\n", SourceFormat::Lamedb},
+      {"eDVB services /5/\n", SourceFormat::Lamedb},
       {"hello\n", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(DetectFormat(c.content), c.format) << c.content;
