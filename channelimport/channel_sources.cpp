@@ -64,6 +64,7 @@ std::optional<SourceFormat> DetectFormat(std::string_view content) {
   if (LooksLikeLamedb(content)) return SourceFormat::Lamedb;
   if (LooksLikeSatellitesXml(content)) return SourceFormat::SatellitesXml;
   if (LooksLikeDvbv5(content)) return SourceFormat::Dvbv5;
+  if (LooksLikeCsv(content)) return SourceFormat::Csv;
   return std::nullopt;
 }
 
@@ -93,7 +94,7 @@ SourceFile ParseSource(std::string_view content, const std::string& path) {
     case SourceFormat::Lamedb:
       return ReadLamedb(content, path);
     case SourceFormat::Csv:
-      break;
+      return ReadCsv(content, path);
   }
   throw SourceError(path, 0, "unknown kind of file");
 }

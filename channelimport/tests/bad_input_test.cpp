@@ -17,6 +17,8 @@ const std::string kDvbBlock = "[CHANNEL]\nDELIVERY_SYSTEM = DVBS\nFREQUENCY = 11
 const char kNoise[] =
     "\x7f"
     "ELF\x02\x01\x01\0\0\0\xff\xfe\n\0\x80";
+const std::string kCsvHead =
+    "Satellite,Satellite name,Position,Transponder,Frequency,Symbol rate,Polarity,FEC\n";
 
 // Each refused with the file, the line (0: the file as a whole) and why; nothing read half.
 TEST(BadInput, ClearErrorNamingFileAndLine) {
@@ -74,6 +76,14 @@ TEST(BadInput, ClearErrorNamingFileAndLine) {
        kLamedbHead + "end\nservices\n0001:00c00000:04g7:0001:1:0\nA\np:\nend\n", 8,
        "'04g7' is not a valid hexadecimal value"},
       {"lamedb version 3", "lamedb", "eDVB services /3/\ntransponders\n", 1, "lamedb version 3 is not read"},
+      {"non-number in CSV", "n.csv",
+       kCsvHead + "1,A,19.2,1,11000,27500,H,AUTO\n1,A,19.2,2,11x,27500,H,AUTO\n", 3,
+       "'11x' is not a valid integer value"},
+      {"CSV quote not closed", "q.csv", kCsvHead + "1,\"A,19.2\n", 2, "quoted field is not closed"},
+      {"CSV unknown polarity", "p.csv", kCsvHead + "1,A,19.2,1,11000,27500,X,AUTO\n", 2,
+       "'X' is no polarity"},
+      {"CSV satellite of two positions", "s.csv", kCsvHead + "1,A,19.2,,,,,\n1,A,13.0,,,,,\n", 3,
+       "another name or position on line 2"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -131,6 +141,9 @@ TEST(Detection, FromTheContentAlone) {
       {"[CHANNEL]\nnot a key\n", std::nullopt},
       {"eDVB services /4/\n", SourceFormat::Lamedb},
       {"eDVB services /5/\n", SourceFormat::Lamedb},
+      {"Position,Frequency,Symbol rate,Polarity\n", SourceFormat::Csv},
+      {"\xEF\xBB\xBF position ; FREQUENCY ; symbol_rate ; Polarization\r\n", SourceFormat::Csv},
+      {"Position,Frequency,Polarity\n", std::nullopt},
       {"hello\n", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(DetectFormat(c.content), c.format) << c.content;
