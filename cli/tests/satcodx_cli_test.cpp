@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kRepo = fs::path(__FILE__).parent_path().parent_path().parent_path();
+const fs::path kRepo = ORVANE_SOURCE_DIR;
 const fs::path kSample = kRepo / "data" / "sample";
 
 struct Result {
@@ -163,8 +163,9 @@ TEST(SatcodxCli, ImportSaysWhatTheFileCannotHold) {
   fs::create_directory(dir.path / "folder.tpd");
   const Result failed = Cli("--dir " + dir.path.string() + " import " + (dir.path / "folder.tpd").string());
   EXPECT_EQ(failed.status, 1);
-  EXPECT_NE(failed.output.find("Could not save " + (dir.path / "folder.tpd").string() + ": not a regular file"),
-            std::string::npos)
+  EXPECT_NE(
+      failed.output.find("Could not save " + (dir.path / "folder.tpd").string() + ": not a regular file"),
+      std::string::npos)
       << failed.output;
 }
 
