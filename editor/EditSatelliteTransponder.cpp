@@ -643,8 +643,13 @@ void TfrmEditSatTP::Open1Click() {
   auto& p = app_.program();
   core::SnapshotModel(db(), snapshotBefore_);
   const std::string& before = snapshotBefore_;
-  core::OpenDatabaseFile(path->toLocal8Bit().toStdString(), p.database, p.satelliteImage,
-                         p.satelliteNameTable, p.channelTable);
+  const std::string refused = core::OpenDatabaseFile(path->toLocal8Bit().toStdString(), p.database,
+                                                     p.satelliteImage, p.satelliteNameTable, p.channelTable);
+  if (!refused.empty()) {
+    app_.prompts().Message(QStringLiteral("Cannot open ") + *path, orvane::ui::MessageKind::Error, {},
+                           QString::fromLocal8Bit(refused.c_str()));
+    return;
+  }
   PushLoaded(before, QStringLiteral("Open"));
   RefillSatelliteList();
   if (lbTransponderList->RowCount() > 0) lbTransponderList->SetCurrentRow(0);

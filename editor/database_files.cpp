@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "channeldb/database_check.h"
 #include "channeldb/include/korva.h"
 #include "common/file_io.h"
 
@@ -12,11 +13,13 @@ bool SaveOutcome::ok() const {
   return result == KORVA_SAVE_OK;
 }
 
-ImageToModelReport OpenDatabaseFile(const std::string& path, DATABASESATELLITETABLE& db,
-                                    SatelliteImage& image, SatelliteNameTable& names,
-                                    ChannelTable& channels) {
+std::string OpenDatabaseFile(const std::string& path, DATABASESATELLITETABLE& db, SatelliteImage& image,
+                             SatelliteNameTable& names, ChannelTable& channels) {
+  const channeldb::DatabaseCheck check = channeldb::CheckDatabaseFile(path);
+  if (!check.sound()) return check.ReasonFor(path);
   DELVO_LoadNewData(path.c_str(), image.bytes.data(), names.bytes.data(), channels.bytes.data());
-  return ImageToModel(image, names, channels, db);
+  ImageToModel(image, names, channels, db);
+  return {};
 }
 
 SaveOutcome SaveDatabaseFile(const std::string& path, const DATABASESATELLITETABLE& db, int namedSlots,

@@ -16,10 +16,12 @@ inline constexpr const char* kLatestDatabasePath = files::kLatestDatabasePath;
 // What the save dialog proposes.
 inline constexpr const char* kDefaultDatabasePath = files::kDefaultDatabasePath;
 
-// Loads `path` into the three buffers (a missing or damaged file gives the library's defaults) and rebuilds
-// the model from them.
-ImageToModelReport OpenDatabaseFile(const std::string& path, DATABASESATELLITETABLE& db,
-                                    SatelliteImage& image, SatelliteNameTable& names, ChannelTable& channels);
+// Loads `path` into the three buffers and rebuilds the model from them. The library would give a missing or
+// damaged file as its defaults, which could then be saved or sent as the user's database: a file that is not
+// a sound database image file is refused instead, leaving the model and the buffers as they were. The result
+// is why, naming the file, or empty when the model holds the file.
+std::string OpenDatabaseFile(const std::string& path, DATABASESATELLITETABLE& db, SatelliteImage& image,
+                             SatelliteNameTable& names, ChannelTable& channels);
 
 struct SaveOutcome {
   std::int32_t result = 0;  // KORVA_SAVE_*

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <memory>
 
+#include "channeldb/tests/database_file_fixtures.h"
 #include "editor/AnalogChannelInfomation.h"
 #include "editor/EditDigitalChannel.h"
 #include "editor/EditSatelliteInfomation.h"
@@ -229,14 +230,41 @@ TEST_F(EditorWindow, AnImportFailingPartWayLeavesTheListsShowingTheModel) {
   EXPECT_EQ(editor->windowTitle(), "None");  // the caption is set only by an import that ends
 }
 
-TEST_F(EditorWindow, AFileThatCannotBeReadOpensAsTheDefaultsWithoutAMessage) {
-  prompts.files.push_back(QStringLiteral("no-such-file.tpd"));
-  editor->Open1Click();
-  EXPECT_TRUE(prompts.Messages().isEmpty());
-  EXPECT_GT(RowCount(editor->lbSatelliteNameList), 100);
-  EXPECT_EQ(RowCount(editor->lbSatelliteNameList), static_cast<int>(editor->satelliteRowSlots().size()));
-  EXPECT_GT(RowCount(editor->lbTransponderList), 0);
-  EXPECT_EQ(editor->windowTitle(), "no-such-file.tpd");
+// The library would show these as its defaults under the file's name, ready to be saved or sent as the
+// customer's database: Open refuses them and leaves everything as it was.
+TEST_F(EditorWindow, OpenRefusesWhatIsNotASoundDatabaseFile) {
+  std::ofstream("ten.tpd", std::ios::binary) << "0123456789";
+  std::ofstream("noise.tpd", std::ios::binary) << std::string(65536, 'x');
+  ASSERT_EQ(orvane::test::SaveDefaultsWithNoise("cut.tpd", 0), KORVA_SAVE_OK);
+  fs::resize_file("cut.tpd", 30000);
+  struct Case {
+    const char* file;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"no-such-file.tpd", "cannot read no-such-file.tpd: No such file or directory"},
+      {"ten.tpd", "ten.tpd: it has 10 bytes; a database image file has 65536"},
+      {"noise.tpd", "noise.tpd: it is not a database image file"},
+      {"cut.tpd", "cut.tpd: it has 30000 bytes; a database image file has 65536"},
+  };
+  LoadFiveSatellites();
+  editor->undoStack->setClean();
+  const QString caption = editor->windowTitle();
+  const auto before = testdb::Copy(db());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    prompts.log.clear();
+    prompts.files.push_back(QString::fromLatin1(c.file));
+    editor->Open1Click();
+    ASSERT_EQ(prompts.Messages(), QStringList{QStringLiteral("Cannot open ") + c.file});
+    EXPECT_EQ(prompts.log.back().kind, orvane::ui::MessageKind::Error);
+    EXPECT_TRUE(prompts.log.back().detail.startsWith(QString::fromLatin1(c.reason)))
+        << prompts.log.back().detail.toStdString();
+    EXPECT_TRUE(db() == *before);
+    EXPECT_EQ(RowCount(editor->lbSatelliteNameList), 5);
+    EXPECT_EQ(editor->windowTitle(), caption);
+    EXPECT_EQ(editor->undoStack->count(), 0);
+  }
 }
 
 TEST_F(EditorWindow, OpenRefillsTheThreeLists) {
@@ -669,7 +697,11 @@ TEST_F(EditorWindow, EveryCommandIsOneStepThatUndoAndRedoTakeBackAndRepeat) {
        [](EditorWindow& t) { t.editor->Delete2Click(); }},
       {"Move channels", [](EditorWindow& t) { Select(t.editor->lbManualAnalogChannelList, {0}); },
        [](EditorWindow& t) { t.editor->lbManualAnalogChannelListDragDrop(2); }},
-      {"Open", [](EditorWindow& t) { t.prompts.files.push_back(QStringLiteral("no-such-file.tpd")); },
+      {"Open",
+       [](EditorWindow& t) {
+         ASSERT_EQ(orvane::test::SaveDefaultsWithNoise("defaults.tpd", 0), KORVA_SAVE_OK);
+         t.prompts.files.push_back(QStringLiteral("defaults.tpd"));
+       },
        [](EditorWindow& t) { t.editor->Open1Click(); }},
       {"Load downloaded data", nullptr, [](EditorWindow& t) { t.editor->Button1Click(); }},
   };
@@ -773,6 +805,7 @@ TEST_F(ShownEditor, EveryPlaceThatReplacesTheEditsAsksFirst) {
   std::ofstream("satcodx.imp", std::ios::binary) << "01 40 42 20 63 25\r\n"
                                                  << line + "Sat A"
                                                  << "\r\n";
+  ASSERT_EQ(orvane::test::SaveDefaultsWithNoise("defaults.tpd", 0), KORVA_SAVE_OK);
   struct Place {
     const char* name;
     std::function<void(ShownEditor&)> run;
@@ -782,7 +815,7 @@ TEST_F(ShownEditor, EveryPlaceThatReplacesTheEditsAsksFirst) {
       {"close box", [](ShownEditor& t) { t.editor->close(); }},
       {"Open",
        [](ShownEditor& t) {
-         t.prompts.files.push_back(QStringLiteral("no-such-file.tpd")), t.editor->Open1Click();
+         t.prompts.files.push_back(QStringLiteral("defaults.tpd")), t.editor->Open1Click();
        }},
       {"Load downloaded data", [](ShownEditor& t) { t.editor->Button1Click(); }},
       {"Internet download",
