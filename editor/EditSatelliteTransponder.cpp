@@ -694,6 +694,7 @@ bool TfrmEditSatTP::SaveWithDialog() {
   request.filterIndex = 1;
   request.initialDir = QStringLiteral(".");
   request.fileName = SaveDialog1FileName;
+  request.defaultSuffix = QStringLiteral("tpd");
   const auto path = app_.prompts().ChooseSaveFile(request);
   if (!path) return false;
   SaveDialog1FileName = *path;

@@ -338,6 +338,15 @@ TEST_F(EditorWindow, SaveWritesTwoIdenticalFilesAndNeverReportsAFailureAsDone) {
             "51 channels were left out of many.tpd: a database file holds at most 400 channels.");
   EXPECT_EQ(editor->windowTitle(), "many.tpd");
   EXPECT_EQ(ReadFile("many.tpd"), ReadFile("LastestTP.Dat"));
+
+  // A name without a suffix gets ".tpd", so that the file shows under the dialogs' filter.
+  prompts.log.clear();
+  prompts.files.push_back(QStringLiteral("plain"));
+  editor->Saveas1Click();
+  EXPECT_EQ(prompts.log.front().request.defaultSuffix, "tpd");
+  EXPECT_EQ(ReadFile("plain.tpd"), ReadFile("LastestTP.Dat"));
+  EXPECT_FALSE(fs::exists("plain"));
+  EXPECT_EQ(editor->windowTitle(), "plain.tpd");
 }
 
 TEST_F(EditorWindow, DropsReorderTheRowsAndTheirContent) {

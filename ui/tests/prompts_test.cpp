@@ -1,6 +1,10 @@
-#include "ui/app_context.h"
-
 #include <gtest/gtest.h>
+
+#include <QMessageBox>
+#include <QTimer>
+
+#include "ui/app_context.h"
+#include "ui/tests/qt_app.h"
 
 using namespace orvane::ui;
 
@@ -8,6 +12,24 @@ TEST(Prompts, ProgramFiltersBecomeQtFilters) {
   EXPECT_EQ(ToQtFilter("*.tpd|*.tpd"), "*.tpd (*.tpd)");
   EXPECT_EQ(ToQtFilter("rom.bin|*.bin|All|*.*"), "rom.bin (*.bin);;All (*.*)");
   EXPECT_EQ(ToQtFilter("Pictures|*.jpg;*.jpeg"), "Pictures (*.jpg *.jpeg)");
+  EXPECT_EQ(ToQtFilter("CSV files (*.csv)|*.csv"), "CSV files (*.csv)");  // named once, not twice
+}
+
+TEST(Prompts, SaveDialogsAddTheDefaultSuffixToANameWithoutOne) {
+  struct Case {
+    const char* chosen;
+    const char* suffix;
+    const char* result;
+  };
+  for (const Case& c : {Case{"mine", "tpd", "mine.tpd"}, Case{"dir.d/mine", "tpd", "dir.d/mine.tpd"},
+                        Case{"mine.dat", "tpd", "mine.dat"}, Case{"mine", "", "mine"}}) {
+    EXPECT_EQ(WithDefaultSuffix(c.chosen, c.suffix), c.result) << c.chosen;
+    RecordingPrompts rec;
+    rec.files = {QString(c.chosen)};
+    FileDialogRequest request;
+    request.defaultSuffix = c.suffix;
+    EXPECT_EQ(rec.ChooseSaveFile(request), QString(c.result)) << c.chosen;
+  }
 }
 
 TEST(Prompts, RecorderAnswersFromItsScriptAndIsInstalledForAScope) {
@@ -30,4 +52,26 @@ TEST(Prompts, RecorderAnswersFromItsScriptAndIsInstalledForAScope) {
   EXPECT_EQ(rec.Messages(), QStringList({"Success", "File not found"}));
   ASSERT_EQ(rec.log.size(), 6u);
   EXPECT_EQ(rec.log[5].kind, MessageKind::Error);
+}
+
+// Every box the real prompts show carries the program's name as its title, whatever window asks.
+TEST(Prompts, EveryBoxIsTitledOrvane) {
+  TestApp();
+  QStringList titles;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      titles << box->windowTitle();
+      box->reject();
+    }
+  });
+  closer.start(10);
+  QtPrompts qt;
+  Prompts& prompts = qt;
+  prompts.Message("Success");
+  prompts.Message("Cannot write x.csv", MessageKind::Error, "Export CSV", "No space left on device");
+  prompts.Message("Passed over", MessageKind::Warning);
+  prompts.AskYesNo("Continue processing ?", "Upload picture");
+  prompts.AskSaveDiscardCancel("Save them first?", "satcodx data");
+  EXPECT_EQ(titles, QStringList(5, "Orvane"));
 }
