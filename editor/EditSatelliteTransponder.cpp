@@ -430,7 +430,7 @@ void TfrmEditSatTP::keyPressEvent(QKeyEvent* event) {
 }
 
 void TfrmEditSatTP::closeEvent(QCloseEvent* event) {
-  if (!MaySetEditsAside()) {
+  if (!MaySetEditsAside(true)) {
     event->ignore();
     return;
   }
@@ -453,17 +453,26 @@ void TfrmEditSatTP::UpdateCaption() {
   setWindowModified(modified);
 }
 
-bool TfrmEditSatTP::MaySetEditsAside() {
+bool TfrmEditSatTP::MaySetEditsAside(bool closing) {
   if (!hasUnsavedEdits()) return true;
   switch (app_.prompts().AskSaveDiscardCancel(kSaveQuestion, caption_)) {
     case SaveChoice::Save:
       return SaveWithDialog();
     case SaveChoice::Discard:
+      if (closing) DiscardEdits();
       return true;
     case SaveChoice::Cancel:
       break;
   }
   return false;
+}
+
+void TfrmEditSatTP::DiscardEdits() {
+  if (undoStack->cleanIndex() >= 0) {
+    undoStack->setIndex(undoStack->cleanIndex());
+    return;
+  }
+  reloadOnShow_ = true;  // an undo below it and a new step, or a full history, dropped it
 }
 
 // ---- Undo and redo
@@ -538,13 +547,22 @@ void TfrmEditSatTP::showEvent(QShowEvent* event) {
 }
 
 void TfrmEditSatTP::FormActivate() {
-  // Showing the editor loads the downloaded data again; unsaved edits are not dropped without asking.
-  if (!MaySetEditsAside()) return;
   *clipboard_ = DATABASESATELLITEINFO{};
-  satellites_->Clear();
-  transponders_->Clear();
-  channels_->Clear();
-  RunImport();
+  const bool reload = reloadOnShow_;
+  reloadOnShow_ = false;
+  if (reload && source_ == ModelSource::File) {
+    if (!OpenFile(sourceFile_)) ShowPlace(Place());  // refused: the edits stay, unsaved, and are shown
+    return;
+  }
+  // The downloaded data are loaded again over the import's own model only; anything else the user chose stays.
+  if (reload || (source_ == ModelSource::Import && !hasUnsavedEdits())) {
+    satellites_->Clear();
+    transponders_->Clear();
+    channels_->Clear();
+    RunImport();
+    return;
+  }
+  ShowPlace(Place());
 }
 
 void TfrmEditSatTP::Button1Click() {
@@ -582,12 +600,14 @@ void TfrmEditSatTP::RunImport() {
     report = orvane::satcodx::ImportSatcodx(db(), ".");
   } catch (const std::exception& e) {
     PushLoaded(before, QStringLiteral("Load downloaded data"));
+    source_ = ModelSource::Import;
     ShowAfterImport();
     UpdateCaption();
     app_.prompts().Error(QString::fromLocal8Bit(e.what()));
     return;
   }
   PushLoaded(before, QStringLiteral("Load downloaded data"));
+  source_ = ModelSource::Import;
   ShowAfterImport();
   WarnRefusedNames(app_.prompts(), report.refusedNames);
   SetCaption(QString::fromLatin1(orvane::satcodx::kImportCaption));
@@ -616,6 +636,7 @@ void TfrmEditSatTP::DownloadandLoad1Click() {
   } catch (const std::exception& e) {
     // The import at the end may have failed part-way: show what the model holds.
     PushLoaded(before, QStringLiteral("Internet download"));
+    source_ = ModelSource::Import;
     ShowAfterImport();
     UpdateCaption();
     app_.prompts().Error(QString::fromLocal8Bit(e.what()));
@@ -623,6 +644,7 @@ void TfrmEditSatTP::DownloadandLoad1Click() {
   }
   if (report.marked == 0) return;  // nothing marked: nothing fetched, imported or captioned
   PushLoaded(before, QStringLiteral("Internet download"));
+  source_ = ModelSource::Import;
   ShowAfterImport();
   WarnRefusedNames(app_.prompts(), report.import.refusedNames);
   SetCaption(QString::fromLatin1(orvane::satcodx::kImportCaption));
@@ -638,22 +660,27 @@ void TfrmEditSatTP::Open1Click() {
   request.filter = QStringLiteral("*.tpd|*.tpd");
   request.fileName = QStringLiteral("sattpdat.tpd");
   request.initialDir = QStringLiteral(".");
-  const auto path = app_.prompts().ChooseOpenFile(request);
-  if (!path) return;
+  if (const auto path = app_.prompts().ChooseOpenFile(request)) OpenFile(*path);
+}
+
+bool TfrmEditSatTP::OpenFile(const QString& path) {
   auto& p = app_.program();
   core::SnapshotModel(db(), snapshotBefore_);
   const std::string& before = snapshotBefore_;
-  const std::string refused = core::OpenDatabaseFile(path->toLocal8Bit().toStdString(), p.database,
+  const std::string refused = core::OpenDatabaseFile(path.toLocal8Bit().toStdString(), p.database,
                                                      p.satelliteImage, p.satelliteNameTable, p.channelTable);
   if (!refused.empty()) {
-    app_.prompts().Message(QStringLiteral("Cannot open ") + *path, orvane::ui::MessageKind::Error, {},
+    app_.prompts().Message(QStringLiteral("Cannot open ") + path, orvane::ui::MessageKind::Error, {},
                            QString::fromLocal8Bit(refused.c_str()));
-    return;
+    return false;
   }
   PushLoaded(before, QStringLiteral("Open"));
+  source_ = ModelSource::File;
+  sourceFile_ = path;
   RefillSatelliteList();
   if (lbTransponderList->RowCount() > 0) lbTransponderList->SetCurrentRow(0);
-  SetCaption(*path);
+  SetCaption(path);
+  return true;
 }
 
 // Converts and saves; a failed save is reported and returns false. Losses are reported when asked, so that
@@ -700,6 +727,8 @@ bool TfrmEditSatTP::SaveWithDialog() {
   SaveDialog1FileName = *path;
   if (!SaveTo(*path, true, true)) return false;
   undoStack->setClean();
+  source_ = ModelSource::File;
+  sourceFile_ = *path;
   SetCaption(*path);
   SaveTo(QString::fromLatin1(core::kLatestDatabasePath), false);
   return true;

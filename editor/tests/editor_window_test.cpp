@@ -23,6 +23,7 @@
 #include "editor/EditTransponderInfo.h"
 #include "editor/SelectDownSatelliteList.h"
 #include "editor/database_files.h"
+#include "editor/database_report.h"
 #include "editor/editor_core.h"
 #include "editor/editor_tools.h"
 #include "editor/list_box.h"
@@ -837,7 +838,6 @@ TEST_F(ShownEditor, EveryPlaceThatReplacesTheEditsAsksFirst) {
          });
          t.editor->Button2Click();
        }},
-      {"showing the editor again", [](ShownEditor& t) { t.editor->hide(), t.editor->show(); }},
   };
   for (const auto& place : places) {
     for (SaveChoice choice : {SaveChoice::Cancel, SaveChoice::Discard, SaveChoice::Save}) {
@@ -846,6 +846,7 @@ TEST_F(ShownEditor, EveryPlaceThatReplacesTheEditsAsksFirst) {
       ClearSatellites(db());
       LoadFiveSatellites();
       editor->undoStack->setClean();
+      const auto loaded = testdb::Copy(db());
       Select(editor->lbSatelliteNameList, {0});
       editor->Delete1Click();
       const auto edited = testdb::Copy(db());
@@ -869,8 +870,9 @@ TEST_F(ShownEditor, EveryPlaceThatReplacesTheEditsAsksFirst) {
       EXPECT_EQ(fs::exists("kept.tpd"), choice == SaveChoice::Save);
       const bool closes = place.name == std::string("Exit") || place.name == std::string("close box");
       EXPECT_EQ(editor->isVisible(), !closes);
-      if (!closes) {
-        EXPECT_FALSE(editor->hasUnsavedEdits());  // the model is what was loaded now
+      EXPECT_FALSE(editor->hasUnsavedEdits());  // the model is what was loaded or saved now
+      if (closes && choice == SaveChoice::Discard) {
+        EXPECT_TRUE(db() == *loaded);  // the edits are gone
       }
       editor->undoStack->setClean();  // the next showing asks nothing
     }
@@ -885,6 +887,89 @@ TEST_F(ShownEditor, EveryPlaceThatReplacesTheEditsAsksFirst) {
   editor->Exut1Click();
   EXPECT_TRUE(editor->isVisible());
   EXPECT_TRUE(editor->hasUnsavedEdits());
+}
+
+// Showing the editor again imports the downloaded data only over the import's own, unedited model; edits
+// discarded on closing are gone, and the next showing neither asks about them nor brings them back.
+TEST_F(ShownEditor, ShowingAgainKeepsTheModelTheUserChose) {
+  using orvane::ui::SaveChoice;
+  // An index whose one listing is missing: an import gives an empty model, captioned "satcodx data".
+  std::string line(62, ' ');
+  line.replace(0, 33, "127.0.0.1:65530/sdxpos/0420/a.sdx");
+  line.replace(41, 5, "a.sdx");
+  std::ofstream("satcodx.imp", std::ios::binary) << "01 40 42 20 63 25\r\n" << line + "Sat A\r\n";
+  auto reshow = [&] {
+    prompts.log.clear();
+    editor->hide();
+    editor->show();
+    EXPECT_TRUE(prompts.log.empty()) << "nothing to ask or say";
+  };
+  auto edit = [&](int row = 0) {
+    Select(editor->lbSatelliteNameList, {row});
+    editor->Delete1Click();
+    ASSERT_TRUE(editor->hasUnsavedEdits());
+  };
+  auto closeDiscarding = [&] {
+    prompts.saveChoices = {SaveChoice::Discard};
+    editor->Exut1Click();
+    ASSERT_FALSE(editor->isVisible());
+  };
+
+  // The import's own model, unedited: imported again.
+  editor->Button1Click();
+  ASSERT_EQ(editor->modelSource(), TfrmEditSatTP::ModelSource::Import);
+  LoadFiveSatellites();  // as if the listings had held five satellites
+  reshow();
+  EXPECT_EQ(RowCount(editor->lbSatelliteNameList), 0);
+  EXPECT_EQ(editor->windowTitle(), "satcodx data");
+
+  // Edited, it stays, marked as unsaved.
+  LoadFiveSatellites();
+  edit();
+  const auto edited = testdb::Copy(db());
+  reshow();
+  EXPECT_TRUE(db() == *edited);
+  EXPECT_EQ(editor->windowTitle(), "satcodx data [*]");
+  // Discarded on closing: the import's model again, and the next showing imports over it.
+  closeDiscarding();
+  EXPECT_FALSE(editor->hasUnsavedEdits());
+  reshow();
+  EXPECT_EQ(RowCount(editor->lbSatelliteNameList), 0);
+
+  // Opened from a file: it stays, unedited or edited.
+  LoadFiveSatellites();
+  auto& p = app.program();
+  ASSERT_TRUE(orvane::editor::SaveDatabaseFile("five.tpd", db(), 5, p.satelliteImage, p.satelliteNameTable,
+                                               p.channelTable)
+                  .ok());
+  prompts.files = {QStringLiteral("five.tpd")};
+  editor->Open1Click();
+  const auto opened = testdb::Copy(db());
+  reshow();
+  EXPECT_TRUE(db() == *opened);
+  EXPECT_EQ(editor->windowTitle(), "five.tpd");
+  edit();
+  closeDiscarding();
+  EXPECT_TRUE(db() == *opened);
+  reshow();
+  EXPECT_TRUE(db() == *opened);
+  EXPECT_EQ(editor->windowTitle(), "five.tpd");
+
+  // Saved, then an edit undone and another made: the saved model has left the history, so discarding on
+  // closing loads the file again at the next showing.
+  edit();
+  prompts.files = {QStringLiteral("saved.tpd")};
+  editor->Saveas1Click();
+  editor->undoStack->undo();
+  edit(1);
+  ASSERT_EQ(editor->undoStack->cleanIndex(), -1);
+  closeDiscarding();
+  reshow();
+  const auto saved = std::make_unique<DATABASESATELLITETABLE>();
+  ASSERT_EQ(orvane::editor::ReadDatabaseFile("saved.tpd", *saved), "");
+  EXPECT_TRUE(db() == *saved);
+  EXPECT_FALSE(editor->hasUnsavedEdits());
+  EXPECT_EQ(editor->windowTitle(), "saved.tpd");
 }
 
 TEST_F(ShownEditor, KeysReachTheCommands) {
