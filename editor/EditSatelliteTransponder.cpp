@@ -355,7 +355,8 @@ void TfrmEditSatTP::UpdateStatusLine() {
   int selectedSlot = -1;
   const auto& rowSlots = satellites_->RowSlots();
   const int current = lbSatelliteNameList->CurrentRow();
-  if (current >= 0 && current < static_cast<int>(rowSlots.size()) && lbSatelliteNameList->IsRowSelected(current)) {
+  if (current >= 0 && current < static_cast<int>(rowSlots.size()) &&
+      lbSatelliteNameList->IsRowSelected(current)) {
     selectedSlot = rowSlots[static_cast<std::size_t>(current)];
   } else {
     const auto selected = lbSatelliteNameList->SelectedRows();
@@ -554,7 +555,8 @@ void TfrmEditSatTP::FormActivate() {
     if (!OpenFile(sourceFile_)) ShowPlace(Place());  // refused: the edits stay, unsaved, and are shown
     return;
   }
-  // The downloaded data are loaded again over the import's own model only; anything else the user chose stays.
+  // The downloaded data are loaded again over the import's own model only; anything else the user chose
+  // stays.
   if (reload || (source_ == ModelSource::Import && !hasUnsavedEdits())) {
     satellites_->Clear();
     transponders_->Clear();
@@ -628,6 +630,8 @@ void TfrmEditSatTP::DownloadandLoad1Click() {
   orvane::satcodx::DownloadHooks hooks;
   hooks.setCaption = [this](const std::string& caption) { SetCaption(Latin1(caption)); };
   hooks.processEvents = [] { QApplication::processEvents(); };
+  hooks.beforeImport = [this](const orvane::satcodx::DownloadReport& r) { return MayImportAfter(r); };
+  const QString captionBefore = caption_;
   core::SnapshotModel(db(), snapshotBefore_);
   const std::string& before = snapshotBefore_;
   orvane::satcodx::DownloadReport report;
@@ -643,12 +647,36 @@ void TfrmEditSatTP::DownloadandLoad1Click() {
     return;
   }
   if (report.marked == 0) return;  // nothing marked: nothing fetched, imported or captioned
+  if (!report.imported) {          // the user keeps the model after failed fetches
+    SetCaption(captionBefore);
+    return;
+  }
   PushLoaded(before, QStringLiteral("Internet download"));
   source_ = ModelSource::Import;
   ShowAfterImport();
   WarnRefusedNames(app_.prompts(), report.import.refusedNames);
   SetCaption(QString::fromLatin1(orvane::satcodx::kImportCaption));
   UpdateStatusLine();
+}
+
+bool TfrmEditSatTP::MayImportAfter(const orvane::satcodx::DownloadReport& report) {
+  if (report.failed() == 0) return true;
+  QStringList lines;
+  for (const auto& f : report.fetches) {
+    QString name = selectionWindow()->RowText(f.row);
+    if (name.isEmpty()) name = Latin1(f.fileName);
+    const std::string why = orvane::satcodx::FetchFailure(f);
+    lines << name + QStringLiteral(": ") +
+                 (why.empty() ? QStringLiteral("fetched")
+                              : QStringLiteral("failed, ") + QString::fromLocal8Bit(why));
+  }
+  const QString text =
+      QStringLiteral(
+          "%1 of %2 listings could not be fetched. Import the listings on disk anyway? Where a listing "
+          "failed, an older copy on disk is imported in its place.")
+          .arg(report.failed())
+          .arg(report.fetches.size());
+  return app_.prompts().AskYesNo(text, {}, lines.join(QLatin1Char('\n')));
 }
 
 // ---- File commands
@@ -701,8 +729,8 @@ bool TfrmEditSatTP::SaveTo(const QString& path, bool reportLosses, bool keepPrev
     }
   }
   const core::SaveOutcome outcome =
-      core::SaveDatabaseFile(file, p.database, core::NamedSatelliteSlots(satellites_->RowSlots()), p.satelliteImage,
-                             p.satelliteNameTable, p.channelTable);
+      core::SaveDatabaseFile(file, p.database, core::NamedSatelliteSlots(satellites_->RowSlots()),
+                             p.satelliteImage, p.satelliteNameTable, p.channelTable);
   if (!outcome.ok()) {
     app_.prompts().Error(QString::fromLocal8Bit(core::SaveFailureText(file, outcome).c_str()));
     return false;
@@ -828,8 +856,8 @@ void TfrmEditSatTP::lbSatelliteNameListDragDrop(int row) {
   if (selected.size() != satellites_->RowSlots().size()) return;
   auto order = core::DropOrder(selected, row);
   if (!order.empty() && !core::IsIdentityOrder(order))
-    Push(core::ReorderSatellites(db(), satellites_->RowSlots(), std::move(order), QStringLiteral("Move satellites"),
-                                 Place(), Shower()));
+    Push(core::ReorderSatellites(db(), satellites_->RowSlots(), std::move(order),
+                                 QStringLiteral("Move satellites"), Place(), Shower()));
   RefillSatelliteList();
 }
 
@@ -894,8 +922,8 @@ void TfrmEditSatTP::Delete1Click() {
   const auto selected = lbSatelliteNameList->SelectedRows();
   if (selected.size() != satellites_->RowSlots().size()) return;
   if (std::find(selected.begin(), selected.end(), true) != selected.end())
-    Push(core::DeleteSatelliteRows(db(), satellites_->RowSlots(), selected, QStringLiteral("Delete satellites"),
-                                   Place(), Shower()));
+    Push(core::DeleteSatelliteRows(db(), satellites_->RowSlots(), selected,
+                                   QStringLiteral("Delete satellites"), Place(), Shower()));
   RefillSatelliteList();
 }
 
@@ -926,7 +954,8 @@ void TfrmEditSatTP::Sortbydegree2Click() {
 
 void TfrmEditSatTP::pmEditTransponderClick() {
   auto* dialog = transponderDialog();
-  if (!dialog || lbTransponderList->RowCount() == 0 || currentTransponder_ >= lbTransponderList->RowCount()) return;
+  if (!dialog || lbTransponderList->RowCount() == 0 || currentTransponder_ >= lbTransponderList->RowCount())
+    return;
   auto& tp = transponder();
   core::Fill(*dialog, tp);
   app_.ShowModal(*dialog);

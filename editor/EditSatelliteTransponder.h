@@ -39,7 +39,8 @@ class ChannelListModel;
 
 namespace orvane::satcodx {
 struct DownloadBuffer;
-}
+struct DownloadReport;
+}  // namespace orvane::satcodx
 
 class TfrmEditSatTP : public QDialog {
   Q_OBJECT
@@ -224,6 +225,9 @@ class TfrmEditSatTP : public QDialog {
   void DiscardEdits();
   // Opens a database file into the model (refusing one that is not sound, with a message); true when opened.
   bool OpenFile(const QString& path);
+  // Before the import that ends a download: true at once when every listing was fetched; otherwise says, per
+  // satellite, what was fetched and why the others failed, and asks whether to import anyway.
+  bool MayImportAfter(const orvane::satcodx::DownloadReport& report);
   // Save through the save dialog; true when the chosen file was written.
   bool SaveWithDialog();
   orvane::editor::EditorPlace Place() const { return {currentSatellite_, currentTransponder_}; }

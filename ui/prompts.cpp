@@ -26,6 +26,24 @@ QString WithDefaultSuffix(const QString& path, const QString& suffix) {
   return path + QLatin1Char('.') + suffix;
 }
 
+namespace {
+
+// The detail as a second, smaller text; a long one (a line per satellite of a large download) would push the
+// buttons off the screen, so it goes behind "Show Details..." with its first lines shown.
+void SetDetail(QMessageBox& box, const QString& detail) {
+  constexpr int kShownLines = 15;
+  if (detail.isEmpty()) return;
+  const QStringList lines = detail.split(QLatin1Char('\n'));
+  if (lines.size() <= kShownLines) {
+    box.setInformativeText(detail);
+    return;
+  }
+  box.setInformativeText(lines.mid(0, kShownLines).join(QLatin1Char('\n')) + QStringLiteral("\n..."));
+  box.setDetailedText(detail);
+}
+
+}  // namespace
+
 void QtPrompts::Message(const QString& text, MessageKind kind, const QString&, const QString& detail) {
   QMessageBox::Icon icon = QMessageBox::Information;
   switch (kind) {
@@ -40,13 +58,15 @@ void QtPrompts::Message(const QString& text, MessageKind kind, const QString&, c
   }
   QMessageBox box(icon, QString::fromLatin1(kMessageTitle), text, QMessageBox::Ok,
                   QApplication::activeWindow());
-  if (!detail.isEmpty()) box.setInformativeText(detail);
+  SetDetail(box, detail);
   box.exec();
 }
 
-bool QtPrompts::AskYesNo(const QString& text, const QString&) {
-  return QMessageBox::question(QApplication::activeWindow(), QString::fromLatin1(kMessageTitle), text,
-                               QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+bool QtPrompts::AskYesNo(const QString& text, const QString&, const QString& detail) {
+  QMessageBox box(QMessageBox::Question, QString::fromLatin1(kMessageTitle), text,
+                  QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+  SetDetail(box, detail);
+  return box.exec() == QMessageBox::Yes;
 }
 
 SaveChoice QtPrompts::AskSaveDiscardCancel(const QString& text, const QString&) {
@@ -104,8 +124,8 @@ SaveChoice RecordingPrompts::AskSaveDiscardCancel(const QString& text, const QSt
   return c;
 }
 
-bool RecordingPrompts::AskYesNo(const QString& text, const QString& caption) {
-  log.push_back({Entry::Type::Question, text, MessageKind::Information, caption, {}, {}});
+bool RecordingPrompts::AskYesNo(const QString& text, const QString& caption, const QString& detail) {
+  log.push_back({Entry::Type::Question, text, MessageKind::Information, caption, {}, detail});
   if (answers.empty()) return false;
   const bool a = answers.front();
   answers.pop_front();

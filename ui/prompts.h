@@ -46,8 +46,8 @@ class Prompts {
   // system's), shown as a second, smaller line.
   virtual void Message(const QString& text, MessageKind kind = MessageKind::Information,
                        const QString& caption = {}, const QString& detail = {}) = 0;
-  // A confirmation box with Yes and No; true for Yes.
-  virtual bool AskYesNo(const QString& text, const QString& caption = {}) = 0;
+  // A confirmation box with Yes and No; true for Yes. `detail` as for Message.
+  virtual bool AskYesNo(const QString& text, const QString& caption = {}, const QString& detail = {}) = 0;
   // A box with Save, Discard and Cancel (Save the default, Escape = Cancel).
   virtual SaveChoice AskSaveDiscardCancel(const QString& text, const QString& caption = {}) = 0;
   // File dialogs; nullopt when the user cancels.
@@ -60,7 +60,7 @@ class Prompts {
 class QtPrompts : public Prompts {
  public:
   void Message(const QString& text, MessageKind kind, const QString& caption, const QString& detail) override;
-  bool AskYesNo(const QString& text, const QString& caption) override;
+  bool AskYesNo(const QString& text, const QString& caption, const QString& detail) override;
   SaveChoice AskSaveDiscardCancel(const QString& text, const QString& caption) override;
   std::optional<QString> ChooseOpenFile(const FileDialogRequest& request) override;
   std::optional<QString> ChooseSaveFile(const FileDialogRequest& request) override;
@@ -79,11 +79,11 @@ class RecordingPrompts : public Prompts {
     MessageKind kind = MessageKind::Information;
     QString caption;
     FileDialogRequest request;  // dialogs only
-    QString detail;             // messages only
+    QString detail;             // messages and questions
   };
 
   void Message(const QString& text, MessageKind kind, const QString& caption, const QString& detail) override;
-  bool AskYesNo(const QString& text, const QString& caption) override;
+  bool AskYesNo(const QString& text, const QString& caption, const QString& detail) override;
   SaveChoice AskSaveDiscardCancel(const QString& text, const QString& caption) override;
   std::optional<QString> ChooseOpenFile(const FileDialogRequest& request) override;
   std::optional<QString> ChooseSaveFile(const FileDialogRequest& request) override;

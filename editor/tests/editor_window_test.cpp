@@ -540,22 +540,64 @@ TEST_F(EditorWindow, InternetDownloadFetchesTheMarkedListingsAndImportsThem) {
 
   QStringList captions;
   QObject::connect(editor, &QWidget::windowTitleChanged, [&](const QString& t) { captions << t; });
-  Drive([](QDialog& d) {
+  auto selectFirstAndLast = [](QDialog& d) {
     auto& select = dynamic_cast<TfrmSelectSatelliteList&>(d);
     EXPECT_EQ(Rows(select.lbSelectSatelliteList),
               (QStringList{"Turksat 3A (E 42)", "Unmarked (E 19.2)", "Gone (E 13)"}));
     select.lbSelectSatelliteList->item(0)->setSelected(true);
     select.lbSelectSatelliteList->item(2)->setSelected(true);
     select.Button1->click();
-  });
+  };
+  Drive(selectFirstAndLast);
+  prompts.answers = {true};  // import after the failed fetch
   editor->Button2Click();
   EXPECT_EQ(captions, (QStringList{"Received : 1/2", "Received : 2/2", "satcodx data"}));
   EXPECT_EQ(ReadFile("import/a.sdx"), listing.substr(0, listing.find('\0')));
   EXPECT_FALSE(fs::exists("import/b.sdx"));
-  EXPECT_FALSE(fs::exists("import/c.sdx"));  // 404: nothing written, nothing said
-  EXPECT_TRUE(prompts.Messages().isEmpty()) << prompts.Messages().join("; ").toStdString();
+  EXPECT_FALSE(fs::exists("import/c.sdx"));  // 404: nothing written
+  // What each fetch did is said before the import.
+  ASSERT_EQ(prompts.log.size(), 1u);
+  EXPECT_EQ(prompts.log[0].type, RecordingPrompts::Entry::Type::Question);
+  EXPECT_TRUE(prompts.log[0].text.startsWith("1 of 2 listings could not be fetched."))
+      << prompts.log[0].text.toStdString();
+  EXPECT_EQ(prompts.log[0].detail,
+            "Turksat 3A (E 42): fetched\nGone (E 13): failed, the server answered 404");
   ASSERT_GT(RowCount(editor->lbSatelliteNameList), 0);
   EXPECT_TRUE(RowText(editor->lbSatelliteNameList, 0).startsWith("001 Turksat 3A("));
+
+  // With unsaved edits, whether they are saved or discarded first, each marked listing is fetched once.
+  for (const auto choice : {orvane::ui::SaveChoice::Discard, orvane::ui::SaveChoice::Save}) {
+    Select(editor->lbSatelliteNameList, {0});
+    editor->Delete1Click();
+    const int requests = server.TotalRequests();
+    prompts.saveChoices = {choice};
+    prompts.files = {QStringLiteral("kept.tpd")};
+    prompts.answers = {true};
+    editor->Button2Click();
+    EXPECT_EQ(server.TotalRequests(), requests + 2);
+    EXPECT_FALSE(editor->hasUnsavedEdits());
+  }
+
+  // The server gone: nothing is imported without the user's word; the model and the caption stay.
+  server.Stop();
+  LoadFiveSatellites();
+  editor->undoStack->setClean();
+  const int steps = editor->undoStack->count();
+  captions.clear();
+  prompts.log.clear();
+  Drive([](QDialog& d) { dynamic_cast<TfrmSelectSatelliteList&>(d).Button2->click(); });  // All SAT down
+  editor->Button2Click();
+  ASSERT_EQ(prompts.log.size(), 1u);
+  EXPECT_TRUE(prompts.log[0].text.startsWith("3 of 3 listings could not be fetched."))
+      << prompts.log[0].text.toStdString();
+  EXPECT_TRUE(prompts.log[0].detail.startsWith(
+      "Turksat 3A (E 42): failed, the connection was refused or the host is unreachable\n"))
+      << prompts.log[0].detail.toStdString();
+  EXPECT_EQ(RowCount(editor->lbSatelliteNameList), 5);
+  EXPECT_EQ(editor->undoStack->count(), steps);
+  EXPECT_EQ(captions.back(), "satcodx data");
+  EXPECT_EQ(editor->windowTitle(), "satcodx data");
+  EXPECT_EQ(ReadFile("import/a.sdx"), listing.substr(0, listing.find('\0')));
 
   // Cancel: nothing marked, nothing fetched or imported, the caption stays.
   LoadFiveSatellites();
@@ -836,6 +878,7 @@ TEST_F(ShownEditor, EveryPlaceThatReplacesTheEditsAsksFirst) {
            select.lbSelectSatelliteList->item(0)->setSelected(true);
            select.Button1->click();
          });
+         t.prompts.answers = {true};  // import although the fetch failed
          t.editor->Button2Click();
        }},
   };
