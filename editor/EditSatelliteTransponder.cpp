@@ -711,12 +711,24 @@ bool TfrmEditSatTP::OpenFile(const QString& path) {
   return true;
 }
 
-// Converts and saves; a failed save is reported and returns false. Losses are reported when asked, so that
-// the second file of a Save does not repeat them. `keepPrevious`: a file already there is first copied to
-// NAME.bak, and nothing is written when that copy cannot be made.
+// Losses are said for the first file of a Save only: the second holds the same.
 bool TfrmEditSatTP::SaveTo(const QString& path, bool reportLosses, bool keepPrevious) {
   auto& p = app_.program();
   const std::string file = path.toLocal8Bit().toStdString();
+  core::SaveOutcome outcome =
+      core::PrepareDatabaseFile(db(), core::NamedSatelliteSlots(satellites_->RowSlots()), p.satelliteImage,
+                                p.satelliteNameTable, p.channelTable);
+  // What the file cannot hold is said before anything is written, and written only on the user's word.
+  if (reportLosses) {
+    QStringList losses;
+    for (const auto& text : core::SaveLossTexts(file, outcome))
+      losses << QString::fromLocal8Bit(text.c_str());
+    if (!losses.isEmpty() &&
+        !app_.prompts().AskYesNo(
+            path + QStringLiteral(" cannot hold the whole channel database. Save anyway?"), {},
+            losses.join(QLatin1Char('\n'))))
+      return false;
+  }
   if (keepPrevious) {
     const std::string backup = file + ".bak";
     try {
@@ -728,16 +740,10 @@ bool TfrmEditSatTP::SaveTo(const QString& path, bool reportLosses, bool keepPrev
       return false;
     }
   }
-  const core::SaveOutcome outcome =
-      core::SaveDatabaseFile(file, p.database, core::NamedSatelliteSlots(satellites_->RowSlots()),
-                             p.satelliteImage, p.satelliteNameTable, p.channelTable);
+  core::WriteDatabaseFile(file, outcome, p.satelliteImage, p.satelliteNameTable, p.channelTable);
   if (!outcome.ok()) {
     app_.prompts().Error(QString::fromLocal8Bit(core::SaveFailureText(file, outcome).c_str()));
     return false;
-  }
-  if (reportLosses) {
-    for (const auto& text : core::SaveLossTexts(file, outcome))
-      app_.prompts().Message(QString::fromLocal8Bit(text.c_str()), orvane::ui::MessageKind::Warning);
   }
   return true;
 }

@@ -239,6 +239,9 @@ class TfrmEditSatTP : public QDialog {
   void ChangeTransponder(const QString& text, const std::function<void(DATABASETRANSPONDERINFO&)>& change);
   void OpenPopup(OrvaneListBox* list, QMenu* menu, QPoint globalPosition, bool evenWhenEmpty);
   void StartMove(OrvaneListBox* list, DragMode mode);
+  // Converts and saves; false when nothing was written (the user was told why, or chose so). `reportLosses`:
+  // what the file cannot hold is said first, and written only on the user's word. `keepPrevious`: a file
+  // already there is first copied to NAME.bak, and nothing is written when that copy cannot be made.
   bool SaveTo(const QString& path, bool reportLosses, bool keepPrevious = false);
   template <class Order>
   void SortSatellites(Order order, const QString& text);

@@ -327,21 +327,31 @@ TEST_F(EditorWindow, SaveWritesTwoIdenticalFilesAndNeverReportsAFailureAsDone) {
   EXPECT_EQ(editor->windowTitle(), "chosen.tpd");
   EXPECT_FALSE(fs::exists("LastestTP.Dat"));
 
-  // More channels than a file holds: saved, and the user is told what was left out (once, not per file).
+  // More channels than a file holds: the user is told what would be left out before anything is written
+  // (once, not per file), and it is saved only on the user's word.
   for (int s : {1, 3, 4})  // 3 + 96 + 160 + 192 = 451 channels
     for (int t = 0; t < s + 2; ++t)
       for (int c = 0; c < 32; ++c) db().satellites[s].transponders[t].channels[c] = {1, 1, 1, "x"};
-  prompts.log.clear();
-  prompts.files.push_back(QStringLiteral("many.tpd"));
-  editor->Saveas1Click();
-  ASSERT_EQ(prompts.Messages().size(), 1);
-  EXPECT_EQ(prompts.Messages()[0].toStdString(),
-            "51 channels were left out of many.tpd: a database file holds at most 400 channels.");
-  EXPECT_EQ(editor->windowTitle(), "many.tpd");
+  fs::remove("LastestTP.Dat");
+  for (const bool yes : {false, true}) {
+    prompts.log.clear();
+    prompts.answers = {yes};
+    prompts.files.push_back(QStringLiteral("many.tpd"));
+    editor->Saveas1Click();
+    ASSERT_EQ(prompts.log.size(), 2u);
+    EXPECT_EQ(prompts.log[1].type, RecordingPrompts::Entry::Type::Question);
+    EXPECT_EQ(prompts.log[1].text, "many.tpd cannot hold the whole channel database. Save anyway?");
+    EXPECT_EQ(prompts.log[1].detail,
+              "51 channels are left out of many.tpd: a database file holds at most 400 channels.");
+    EXPECT_EQ(fs::exists("many.tpd"), yes);
+    EXPECT_EQ(fs::exists("LastestTP.Dat"), yes);
+    EXPECT_EQ(editor->windowTitle(), yes ? "many.tpd" : "chosen.tpd");
+  }
   EXPECT_EQ(ReadFile("many.tpd"), ReadFile("LastestTP.Dat"));
 
   // A name without a suffix gets ".tpd", so that the file shows under the dialogs' filter.
   prompts.log.clear();
+  prompts.answers = {true};
   prompts.files.push_back(QStringLiteral("plain"));
   editor->Saveas1Click();
   EXPECT_EQ(prompts.log.front().request.defaultSuffix, "tpd");
@@ -470,7 +480,7 @@ TEST_F(EditorWindow, RecordDialogsThroughTheEditor) {
   // Its channels now read as analog ones.
   EXPECT_EQ(RowText(editor->lbManualAnalogChannelList, 0), "L(100) R(200) ? Ch0");
 
-  // Add an analog channel: "x" gives the default 720, the name is cut to what the file holds.
+  // Add an analog channel: "x" gives the default 720, the name is cut to what the file gives back.
   Drive([](QDialog& d) {
     auto& dlg = dynamic_cast<TfrmAnalogChannelInfomation&>(d);
     dlg.edLeftAudioFrequency->setText("x");
@@ -481,7 +491,7 @@ TEST_F(EditorWindow, RecordDialogsThroughTheEditor) {
   const auto& added = db().satellites[0].transponders[0].channels[3];
   EXPECT_EQ(added.videoPid, 720);
   EXPECT_EQ(added.audioPid, 720);
-  EXPECT_EQ(added.name.size(), 27u);
+  EXPECT_EQ(added.name.size(), 25u);
   EXPECT_EQ(RowCount(editor->lbManualAnalogChannelList), 4);
 
   // Satellite: -5 is kept as its 32-bit pattern; a cancelled dialog changes nothing.
