@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +33,16 @@ Result Cli(const std::string& args) {
   char buf[4096];
   std::size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
+  const int st = ::pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+Result Shell(const std::string& command) {
+  FILE* p = ::popen((command + " 2>&1").c_str(), "r");
+  Result r{-1, {}};
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) r.output.append(buf, n);
   const int st = ::pclose(p);
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   return r;
@@ -269,6 +281,31 @@ TEST(SatcodxCli, ErrorsAndUsage) {
   }
   EXPECT_EQ(Cli("--dir " + dir.path.string() + " download -3").status, 2);
   EXPECT_EQ(Cli("frobnicate").status, 2);
+}
+
+// The shipped listing server finds the sample listings from its own place, started from any folder.
+TEST(SatcodxCli, TheListingServerServesTheSampleFromAnyFolder) {
+  Scratch elsewhere;
+  const int port = orvane::testing::ClosedPort();
+  ASSERT_EQ(std::to_string(port).size(), 5u) << "the index's address field is that wide";
+  const fs::path log = elsewhere.path / "server.log";
+  const Result started = Shell("cd '" + elsewhere.path.string() + "' && { timeout 120 python3 '" +
+                               (kRepo / "satcodx" / "tools" / "listing_server.py").string() + "' --port " +
+                               std::to_string(port) + " > server.log 2>&1 & echo $!; }");
+  const pid_t pid = static_cast<pid_t>(std::stol(started.output));
+  // Ready once it says where it serves from.
+  for (int i = 0; i < 400 && Read(log).find("serving") == std::string::npos; ++i) ::usleep(50 * 1000);
+  EXPECT_NE(Read(log).find("serving " + (kSample / "import").lexically_normal().string()), std::string::npos)
+      << Read(log);
+
+  std::string index = Read(kSample / "satcodx.imp");
+  for (std::size_t p; (p = index.find("127.0.0.1:18123")) != std::string::npos;)
+    index.replace(p, 15, "127.0.0.1:" + std::to_string(port));
+  std::ofstream(elsewhere.path / "satcodx.imp", std::ios::binary) << index;
+  const Result fetched = Cli("--dir " + elsewhere.path.string() + " download 8");
+  ::kill(pid, SIGTERM);
+  EXPECT_EQ(fetched.status, 0) << fetched.output;
+  EXPECT_EQ(Read(elsewhere.path / "import" / "turksat42e.sdx"), Read(kSample / "import" / "turksat42e.sdx"));
 }
 
 }  // namespace
