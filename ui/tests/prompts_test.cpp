@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 #include <QTimer>
+#include <cstdlib>
 
 #include "ui/app_context.h"
 #include "ui/tests/qt_app.h"
@@ -57,11 +58,15 @@ TEST(Prompts, RecorderAnswersFromItsScriptAndIsInstalledForAScope) {
 // Every box the real prompts show carries the program's name as its title, whatever window asks.
 TEST(Prompts, EveryBoxIsTitledOrvane) {
   TestApp();
-  QStringList titles;
+  QStringList titles, informative, detailed;
   QTimer closer;
   QObject::connect(&closer, &QTimer::timeout, [&] {
     if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
       titles << box->windowTitle();
+      informative << box->informativeText();
+      detailed << box->detailedText();
+      if (const char* dir = std::getenv("ORVANE_SHOTS"))
+        box->grab().save(QString("%1/box-%2.png").arg(dir).arg(titles.size()));
       box->reject();
     }
   });
@@ -73,5 +78,15 @@ TEST(Prompts, EveryBoxIsTitledOrvane) {
   prompts.Message("Passed over", MessageKind::Warning);
   prompts.AskYesNo("Continue processing ?", "Upload picture");
   prompts.AskSaveDiscardCancel("Save them first?", "satcodx data");
-  EXPECT_EQ(titles, QStringList(5, "Orvane"));
+  // A long detail (a line per satellite of a large download) keeps the buttons on the screen.
+  QStringList lines;
+  for (int i = 1; i <= 40; ++i)
+    lines << QString("Satellite %1 (E %1): failed, the server answered 404").arg(i);
+  prompts.AskYesNo("40 of 40 listings could not be fetched. Import the listings on disk anyway?", {},
+                   lines.join('\n'));
+  EXPECT_EQ(titles, QStringList(6, "Orvane"));
+  EXPECT_EQ(informative[1], "No space left on device");
+  EXPECT_EQ(detailed[1], "");
+  EXPECT_EQ(informative[5].count('\n'), 15);  // the first 15 lines and "..."
+  EXPECT_EQ(detailed[5], lines.join('\n'));
 }
