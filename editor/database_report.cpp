@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 #include "channeldb/database_check.h"
-#include "editor/database_find.h"
 #include "common/latin1_utf8.h"
+#include "editor/database_find.h"
 #include "editor/editor_core.h"
 
 namespace orvane::editor {

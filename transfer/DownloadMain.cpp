@@ -234,7 +234,7 @@ void TfrmIrdDownload::btnSatTpClick() {
                                             std::to_string(kSatTpBufferSize));
       return;  // the buffer and its flag keep what they had
     }
-    // A file of the right size may still be no channel database; merged in, the receiver would take it as one.
+    // The right size may still be no channel database; merged in, the receiver would take it as one.
     const channeldb::DatabaseCheck verdict = channeldb::CheckDatabaseBytes(f.bytes);
     if (!verdict.sound()) {
       frame_.Say(kMsgSatTpInvalid, edSatTp->text().toStdString() + ": " + verdict.Reason());
