@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 namespace orvane::ui {
@@ -12,19 +13,42 @@ QString ToQtFilter(const QString& programFilter) {
   for (int i = 0; i + 1 < parts.size(); i += 2) {
     QString patterns = parts[i + 1];
     patterns.replace(';', ' ');
-    out << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
+    const QString shown = QStringLiteral(" (%1)").arg(patterns);
+    // A description that names its patterns already keeps them once.
+    out << (parts[i].endsWith(shown) ? parts[i] : parts[i] + shown);
   }
   if (out.isEmpty() && !programFilter.isEmpty()) out << programFilter;
   return out.join(QStringLiteral(";;"));
 }
 
-void QtPrompts::Message(const QString& text, MessageKind kind, const QString& caption, const QString& detail) {
-  QString title = caption.isEmpty() ? QApplication::applicationName() : caption;
+QString WithDefaultSuffix(const QString& path, const QString& suffix) {
+  if (suffix.isEmpty() || path.isEmpty() || !QFileInfo(path).suffix().isEmpty()) return path;
+  return path + QLatin1Char('.') + suffix;
+}
+
+namespace {
+
+// The detail as a second, smaller text; a long one (a line per satellite of a large download) would push the
+// buttons off the screen, so it goes behind "Show Details..." with its first lines shown.
+void SetDetail(QMessageBox& box, const QString& detail) {
+  constexpr int kShownLines = 15;
+  if (detail.isEmpty()) return;
+  const QStringList lines = detail.split(QLatin1Char('\n'));
+  if (lines.size() <= kShownLines) {
+    box.setInformativeText(detail);
+    return;
+  }
+  box.setInformativeText(lines.mid(0, kShownLines).join(QLatin1Char('\n')) + QStringLiteral("\n..."));
+  box.setDetailedText(detail);
+}
+
+}  // namespace
+
+void QtPrompts::Message(const QString& text, MessageKind kind, const QString&, const QString& detail) {
   QMessageBox::Icon icon = QMessageBox::Information;
   switch (kind) {
     case MessageKind::Error:
       icon = QMessageBox::Critical;
-      if (title.isEmpty()) title = QStringLiteral("Error");
       break;
     case MessageKind::Warning:
       icon = QMessageBox::Warning;
@@ -32,20 +56,22 @@ void QtPrompts::Message(const QString& text, MessageKind kind, const QString& ca
     case MessageKind::Information:
       break;
   }
-  QMessageBox box(icon, title, text, QMessageBox::Ok, QApplication::activeWindow());
-  if (!detail.isEmpty()) box.setInformativeText(detail);
+  QMessageBox box(icon, QString::fromLatin1(kMessageTitle), text, QMessageBox::Ok,
+                  QApplication::activeWindow());
+  SetDetail(box, detail);
   box.exec();
 }
 
-bool QtPrompts::AskYesNo(const QString& text, const QString& caption) {
-  const QString title = caption.isEmpty() ? QApplication::applicationName() : caption;
-  return QMessageBox::question(QApplication::activeWindow(), title, text, QMessageBox::Yes | QMessageBox::No) ==
-         QMessageBox::Yes;
+bool QtPrompts::AskYesNo(const QString& text, const QString&, const QString& detail) {
+  QMessageBox box(QMessageBox::Question, QString::fromLatin1(kMessageTitle), text,
+                  QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+  SetDetail(box, detail);
+  return box.exec() == QMessageBox::Yes;
 }
 
-SaveChoice QtPrompts::AskSaveDiscardCancel(const QString& text, const QString& caption) {
-  const QString title = caption.isEmpty() ? QApplication::applicationName() : caption;
-  QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+SaveChoice QtPrompts::AskSaveDiscardCancel(const QString& text, const QString&) {
+  QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kMessageTitle), text,
+                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
                   QApplication::activeWindow());
   box.setDefaultButton(QMessageBox::Save);
   box.setEscapeButton(QMessageBox::Cancel);
@@ -61,12 +87,17 @@ SaveChoice QtPrompts::AskSaveDiscardCancel(const QString& text, const QString& c
 
 namespace {
 std::optional<QString> RunDialog(const FileDialogRequest& r, QFileDialog::AcceptMode mode) {
-  QFileDialog dialog(QApplication::activeWindow(), r.title, r.initialDir.isEmpty() ? QStringLiteral(".") : r.initialDir);
+  QFileDialog dialog(QApplication::activeWindow(), r.title,
+                     r.initialDir.isEmpty() ? QStringLiteral(".") : r.initialDir);
   dialog.setAcceptMode(mode);
-  dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  // ExistingFile refuses a new name in the dialog itself, and asks no overwrite question.
+  dialog.setFileMode(mode == QFileDialog::AcceptOpen || r.existingFile ? QFileDialog::ExistingFile
+                                                                       : QFileDialog::AnyFile);
+  if (mode == QFileDialog::AcceptSave) dialog.setDefaultSuffix(r.defaultSuffix);
   const QStringList filters = ToQtFilter(r.filter).split(QStringLiteral(";;"), Qt::SkipEmptyParts);
   dialog.setNameFilters(filters);
-  if (r.filterIndex >= 1 && r.filterIndex <= filters.size()) dialog.selectNameFilter(filters[r.filterIndex - 1]);
+  if (r.filterIndex >= 1 && r.filterIndex <= filters.size())
+    dialog.selectNameFilter(filters[r.filterIndex - 1]);
   if (!r.fileName.isEmpty()) dialog.selectFile(r.fileName);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().front();
@@ -93,8 +124,8 @@ SaveChoice RecordingPrompts::AskSaveDiscardCancel(const QString& text, const QSt
   return c;
 }
 
-bool RecordingPrompts::AskYesNo(const QString& text, const QString& caption) {
-  log.push_back({Entry::Type::Question, text, MessageKind::Information, caption, {}, {}});
+bool RecordingPrompts::AskYesNo(const QString& text, const QString& caption, const QString& detail) {
+  log.push_back({Entry::Type::Question, text, MessageKind::Information, caption, {}, detail});
   if (answers.empty()) return false;
   const bool a = answers.front();
   answers.pop_front();
@@ -104,19 +135,23 @@ bool RecordingPrompts::AskYesNo(const QString& text, const QString& caption) {
 // The next scripted answer of a file dialog, or a cancel when none is left.
 std::optional<QString> RecordingPrompts::NextFile() {
   if (files.empty()) return std::nullopt;
-  std::optional<QString> f = std::move(files.front());
+  const std::optional<QString> f = files.front();
   files.pop_front();
   return f;
 }
 
 std::optional<QString> RecordingPrompts::ChooseOpenFile(const FileDialogRequest& request) {
-  log.push_back({Entry::Type::OpenDialog, request.fileName, MessageKind::Information, request.title, request, {}});
+  log.push_back(
+      {Entry::Type::OpenDialog, request.fileName, MessageKind::Information, request.title, request, {}});
   return NextFile();
 }
 
 std::optional<QString> RecordingPrompts::ChooseSaveFile(const FileDialogRequest& request) {
-  log.push_back({Entry::Type::SaveDialog, request.fileName, MessageKind::Information, request.title, request, {}});
-  return NextFile();
+  log.push_back(
+      {Entry::Type::SaveDialog, request.fileName, MessageKind::Information, request.title, request, {}});
+  const std::optional<QString> f = NextFile();
+  if (!f) return std::nullopt;
+  return WithDefaultSuffix(*f, request.defaultSuffix);  // as the real dialog adds it
 }
 
 QStringList RecordingPrompts::Messages() const {

@@ -20,6 +20,7 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "channeldb/tests/database_file_fixtures.h"
 #include "common/file_io.h"
 #include "pictures/tests/picture_test_support.h"
 #include "ui/tests/qt_app.h"
@@ -170,9 +171,11 @@ TEST_F(DownloadMainTest, TheDialogsAndTheSatTpFile) {
   EXPECT_TRUE(window->FileNameChosen());
 
   // A good file, then refused ones: each refusal keeps the buffer and flag of the good one.
-  std::vector<std::uint8_t> db(65536);
-  for (std::size_t i = 0; i < db.size(); ++i) db[i] = static_cast<std::uint8_t>(i * 5);
-  picture_test::WriteFile(dir.filePath("good.tpd").toStdString(), db);
+  ASSERT_EQ(orvane::test::SaveDefaultsWithNoise(dir.filePath("good.tpd").toStdString(), 0), KORVA_SAVE_OK);
+  const std::vector<std::uint8_t> db = orvane::files::ReadFileWhole(dir.filePath("good.tpd").toStdString());
+  std::vector<std::uint8_t> noise(65536);  // the right size, but no channel database
+  for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<std::uint8_t>(i * 5);
+  picture_test::WriteFile(dir.filePath("noise.tpd").toStdString(), noise);
   picture_test::WriteFile(dir.filePath("short.tpd").toStdString(), std::vector<std::uint8_t>(65535, 1));
   picture_test::WriteFile(dir.filePath("empty.tpd").toStdString(), {});
   prompts.log.clear();
@@ -190,11 +193,15 @@ TEST_F(DownloadMainTest, TheDialogsAndTheSatTpFile) {
     const char* message;  // the start of it
   };
   for (const Case& c : {Case{"short.tpd", "Invaild data file"}, Case{"empty.tpd", "File Error"},
-                        Case{"missing.tpd", "cannot read"}}) {
+                        Case{"noise.tpd", "Invaild data file"}, Case{"missing.tpd", "cannot read"}}) {
     prompts.log.clear();
     ChooseSatTp(dir.filePath(c.file));
     ASSERT_EQ(prompts.Messages().size(), 1) << c.file;
     EXPECT_TRUE(prompts.Messages()[0].startsWith(c.message)) << prompts.Messages()[0].toStdString();
+    if (c.file == std::string("noise.tpd")) {
+      EXPECT_TRUE(prompts.log.back().detail.contains("not a database image file"))
+          << prompts.log.back().detail.toStdString();
+    }
     EXPECT_EQ(window->edSatTp->text(), dir.filePath(c.file));
     EXPECT_TRUE(window->SatTpFlag());
     EXPECT_EQ(window->SatTpBuffer(), db);
@@ -257,9 +264,8 @@ TEST_F(DownloadMainTest, AllFourMergesAfterA256KDownloadAndTheImageCarriesOver) 
   Load(window->btnLoadOpeningPic);
   encoder->length = 23519;  // the longest a Radio slot takes
   Load(window->btnLoadRadioPic);
-  std::vector<std::uint8_t> db(65536);
-  for (std::size_t i = 0; i < db.size(); ++i) db[i] = static_cast<std::uint8_t>(0xA0 + i % 13);
-  picture_test::WriteFile(dir.filePath("db.tpd").toStdString(), db);
+  ASSERT_EQ(orvane::test::SaveDefaultsWithNoise(dir.filePath("db.tpd").toStdString(), 0), KORVA_SAVE_OK);
+  const std::vector<std::uint8_t> db = orvane::files::ReadFileWhole(dir.filePath("db.tpd").toStdString());
   ChooseSatTp(dir.filePath("db.tpd"));
   ChooseSaveFile(dir.filePath("area.dat"));
   ASSERT_EQ(prompts.Messages(), (QStringList{"Success", "Success", "Success"}));
