@@ -35,28 +35,32 @@ struct KindNames {
 KindNames NamesOf(PictureKind kind) {
   switch (kind) {
     case PictureKind::Opening:
-      return {"btnLoadOpeningPic", "Load Opening PIC.(JPG)", "edOpeningPicTxt", "edOpeningPIC",
-              "sbBrightnessOpeningPic", "Button1", "rbOpening", "picOpeningPic", "imgOpeningPic"};
+      return {"btnLoadOpeningPic", "Load Opening PIC.(JPG)", "edOpeningPicTxt",
+              "edOpeningPIC",      "sbBrightnessOpeningPic", "Button1",
+              "rbOpening",         "picOpeningPic",          "imgOpeningPic"};
     case PictureKind::MainMenu:
-      return {"btnLoadMainMenuPic", "Load Main Menu PIC.(JPG)", "edMainMenuPicTxt", "edMainMenuPic",
-              "sbBrightnessMainMenuPic", "Button3", "rbMainMenu", "picMainMenuPic", "imgMainMenuPic"};
+      return {"btnLoadMainMenuPic", "Load Main Menu PIC.(JPG)", "edMainMenuPicTxt",
+              "edMainMenuPic",      "sbBrightnessMainMenuPic",  "Button3",
+              "rbMainMenu",         "picMainMenuPic",           "imgMainMenuPic"};
     case PictureKind::Radio:
       break;
   }
-  return {"btnLoadRadioPic", "Load Radio PIC.(JPG)", "edRadioPicTxt", "edRadioPic", "sbBrightnessRadioPic",
-          "Button5", "rbRadio", "picRadioPic", "imgRadioPic"};
+  return {"btnLoadRadioPic", "Load Radio PIC.(JPG)", "edRadioPicTxt",
+          "edRadioPic",      "sbBrightnessRadioPic", "Button5",
+          "rbRadio",         "picRadioPic",          "imgRadioPic"};
 }
 
 }  // namespace
 
 QImage FrameImage(const Frame& frame) {
   if (frame.size() != kFrameBytes) return {};
-  const QImage view(frame.data(), kFrameWidth, kFrameHeight, static_cast<qsizetype>(kRowBytes), QImage::Format_BGR888);
+  const QImage view(frame.data(), kFrameWidth, kFrameHeight, static_cast<qsizetype>(kRowBytes),
+                    QImage::Format_BGR888);
   return view.mirrored(false, true);  // a deep copy, top row first
 }
 
-PicturePanel::PicturePanel(ui::AppContext& app, PictureSet& pictures, PictureKind kind, const PanelSettings& settings,
-                           QWidget* parent)
+PicturePanel::PicturePanel(ui::AppContext& app, PictureSet& pictures, PictureKind kind,
+                           const PanelSettings& settings, QWidget* parent)
     : QFrame(parent), app_(app), pictures_(pictures), kind_(kind) {
   const KindNames n = NamesOf(kind);
   setFrameShape(QFrame::StyledPanel);
@@ -111,8 +115,8 @@ PicturePanel::PicturePanel(ui::AppContext& app, PictureSet& pictures, PictureKin
   connect(setButton, &QPushButton::clicked, this, [this] { SetClick(); });
 }
 
-void PicturePanels::PlacePanels(QWidget* window, ui::AppContext& app, PictureSet& pictures, const PanelSettings& settings, int x, int y,
-                                int width, int height, int gap) {
+void PicturePanels::PlacePanels(QWidget* window, ui::AppContext& app, PictureSet& pictures,
+                                const PanelSettings& settings, int x, int y, int width, int height, int gap) {
   PicturePanel** panels[] = {&Panel3, &Panel5, &Panel7};
   const char* names[] = {"Panel3", "Panel5", "Panel7"};
   for (std::size_t i = 0; i < kAllKinds.size(); ++i) {
@@ -120,8 +124,9 @@ void PicturePanels::PlacePanels(QWidget* window, ui::AppContext& app, PictureSet
     (*panels[i])->setObjectName(QString::fromLatin1(names[i]));
     (*panels[i])->setGeometry(x + static_cast<int>(i) * (width + gap), y, width, height);
   }
-  auto expose = [](PicturePanel* p, QPushButton*& load, QLineEdit*& file, QLineEdit*& bitrate, QScrollBar*& bar,
-                   QPushButton*& set, QRadioButton*& indicator, QLabel*& full, QLabel*& preview) {
+  auto expose = [](PicturePanel* p, QPushButton*& load, QLineEdit*& file, QLineEdit*& bitrate,
+                   QScrollBar*& bar, QPushButton*& set, QRadioButton*& indicator, QLabel*& full,
+                   QLabel*& preview) {
     load = p->loadButton;
     file = p->fileNameField;
     bitrate = p->bitrateField;
@@ -135,8 +140,8 @@ void PicturePanels::PlacePanels(QWidget* window, ui::AppContext& app, PictureSet
          picOpeningPic, imgOpeningPic);
   expose(Panel5, btnLoadMainMenuPic, edMainMenuPicTxt, edMainMenuPic, sbBrightnessMainMenuPic, Button3,
          rbMainMenu, picMainMenuPic, imgMainMenuPic);
-  expose(Panel7, btnLoadRadioPic, edRadioPicTxt, edRadioPic, sbBrightnessRadioPic, Button5, rbRadio, picRadioPic,
-         imgRadioPic);
+  expose(Panel7, btnLoadRadioPic, edRadioPicTxt, edRadioPic, sbBrightnessRadioPic, Button5, rbRadio,
+         picRadioPic, imgRadioPic);
 }
 
 void PicturePanel::ShowPicture(QLabel* label, const Frame& frame) {

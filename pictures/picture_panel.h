@@ -1,5 +1,5 @@
-// The controls of one picture kind (load button, file name, black preview panel, bitrate, brightness, Set, set
-// indicator) over the pipeline core. Both picture windows place three of these; they differ only in the
+// The controls of one picture kind (load button, file name, black preview panel, bitrate, brightness, Set,
+// set indicator) over the pipeline core. Both picture windows place three of these; they differ only in the
 // settings given here.
 #pragma once
 
@@ -38,8 +38,8 @@ class PicturePanel : public QFrame {
   QPushButton* loadButton;
   QLineEdit* fileNameField;
   QFrame* previewPanel;
-  QLabel* previewImage;    // 238 x 198, the picture stretched into it
-  QLabel* fullSizeImage;   // invisible, holds the 704 x 576 picture
+  QLabel* previewImage;   // 238 x 198, the picture stretched into it
+  QLabel* fullSizeImage;  // invisible, holds the 704 x 576 picture
   QLineEdit* bitrateField;
   QScrollBar* brightnessBar;
   QPushButton* setButton;
@@ -77,8 +77,8 @@ struct PicturePanels {
   QLabel *imgOpeningPic, *imgMainMenuPic, *imgRadioPic;
 
   // Creates the panels in `window`, the first at (x, y), each `width` x `height`, `gap` apart.
-  void PlacePanels(QWidget* window, ui::AppContext& app, PictureSet& pictures, const PanelSettings& settings, int x, int y, int width,
-                   int height, int gap);
+  void PlacePanels(QWidget* window, ui::AppContext& app, PictureSet& pictures, const PanelSettings& settings,
+                   int x, int y, int width, int height, int gap);
 
   void btnLoadOpeningPicClick() { Panel3->LoadClick(); }
   void btnLoadMainMenuPicClick() { Panel5->LoadClick(); }

@@ -36,7 +36,8 @@ constexpr std::size_t kBmpImageSizeOffset = 34;
 constexpr int kBmpBitsPerPixel = 24;
 
 // The pairs (P, v) where the extended-precision product v * (P / 100), truncated, falls one below the
-// integer quotient v * P / 100 (P / 100 is not exact in binary, and these products land just under an integer).
+// integer quotient v * P / 100 (P / 100 is not exact in binary, and these products land just under an
+// integer).
 struct DarkenException {
   int percent;
   int value;
@@ -72,11 +73,13 @@ void QuietMessage(j_common_ptr) {}
 
 // The source column or row that output position `i` of `out` samples from `in` (centre of each output pixel,
 // so equal sizes copy one to one).
-inline std::size_t Sample(std::size_t i, std::size_t in, std::size_t out) { return ((2 * i + 1) * in) / (2 * out); }
+inline std::size_t Sample(std::size_t i, std::size_t in, std::size_t out) {
+  return ((2 * i + 1) * in) / (2 * out);
+}
 
 // One decoded scanline (RGB, or CMYK as libjpeg hands it) into bottom-up BGR output row `outRow`.
-void PutRow(const std::uint8_t* line, int components, bool invertedCmyk, const std::vector<std::size_t>& columns,
-            std::uint8_t* out) {
+void PutRow(const std::uint8_t* line, int components, bool invertedCmyk,
+            const std::vector<std::size_t>& columns, std::uint8_t* out) {
   for (std::size_t x = 0; x < columns.size(); ++x) {
     const std::uint8_t* px = line + columns[x] * static_cast<std::size_t>(components);
     std::uint8_t r, g, b;
@@ -143,8 +146,9 @@ std::vector<std::uint8_t> BuildPictureImage(const std::array<std::span<const std
     const auto slot = slots[static_cast<std::size_t>(k)];
     if (slot.empty()) continue;
     if (slot.size() != Geometry(k).size)
-      throw std::invalid_argument(std::string("a ") + KindName(k) + " slot has " + std::to_string(Geometry(k).size) +
-                                  " bytes, not " + std::to_string(slot.size()));
+      throw std::invalid_argument(std::string("a ") + KindName(k) + " slot has " +
+                                  std::to_string(Geometry(k).size) + " bytes, not " +
+                                  std::to_string(slot.size()));
     bytes::PutBytes(image, PictureImageOffset(k), slot);
   }
   return image;
@@ -193,7 +197,8 @@ Frame DecodeAndStretch(const std::string& path) {
     JSAMPROW row = line.data();
     jpeg_read_scanlines(&cinfo, &row, 1);
     const std::uint8_t* first = nullptr;
-    while (outRow < static_cast<std::size_t>(kFrameHeight) && Sample(outRow, height, kFrameHeight) == srcRow) {
+    while (outRow < static_cast<std::size_t>(kFrameHeight) &&
+           Sample(outRow, height, kFrameHeight) == srcRow) {
       std::uint8_t* dst = frame.data() + (kFrameHeight - 1 - outRow) * kRowBytes;
       if (first)
         std::memcpy(dst, first, kRowBytes);
@@ -266,13 +271,15 @@ std::int32_t ParseBitrate(std::string_view text) {
   if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text.front())) || text.front() == '.'))
     return kBitrateWhenNotANumber;
   double value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+  const auto [end, ec] =
+      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
   if (end != text.data() + text.size() || (ec != std::errc() && ec != std::errc::result_out_of_range))
     return kBitrateWhenNotANumber;
   if (ec == std::errc::result_out_of_range) value = value > 1 ? std::numeric_limits<double>::infinity() : 0;
   if (negative) value = -value;
   value = std::trunc(value);
-  constexpr double lo = std::numeric_limits<std::int32_t>::min(), hi = std::numeric_limits<std::int32_t>::max();
+  constexpr double lo = std::numeric_limits<std::int32_t>::min(),
+                   hi = std::numeric_limits<std::int32_t>::max();
   return static_cast<std::int32_t>(std::clamp(value, lo, hi));
 }
 
@@ -302,7 +309,8 @@ Frame PictureSet::Load(PictureKind kind, const std::string& path) {
   // Read back as the picture is kept from here on: what the work file holds.
   const std::vector<std::uint8_t> back = files::ReadFileWhole(workFile_, kBmpHeaderSize + kFrameBytes);
   if (back.size() < kBmpHeaderSize + kFrameBytes)
-    throw files::FileError(workFile_, EIO, "cannot read " + workFile_ + ": the work file is shorter than a picture");
+    throw files::FileError(workFile_, EIO,
+                           "cannot read " + workFile_ + ": the work file is shorter than a picture");
   std::copy_n(back.begin(), kBmpHeaderSize, header_.begin());
   std::copy_n(back.begin() + kBmpHeaderSize, kFrameBytes, state(kind).source.begin());
   return canvas;

@@ -1,6 +1,6 @@
 // The picture pipeline: a JPEG becomes one MPEG-2 still frame in a fixed-size picture slot. Decode, stretch
-// to 704 x 576, save and read back the work file, darken by the brightness, ask, encode at the typed bit rate,
-// check the size against the slot, fill the slot.
+// to 704 x 576, save and read back the work file, darken by the brightness, ask, encode at the typed bit
+// rate, check the size against the slot, fill the slot.
 //
 // One PictureSet per window: the three kinds' slots, source pixels and set flags, and the bitmap header they
 // share. The windows own their controls; this core owns every byte.
@@ -22,8 +22,8 @@ namespace orvane::pictures {
 inline constexpr int kFrameWidth = 704;
 inline constexpr int kFrameHeight = 576;
 inline constexpr int kBytesPerPixel = 3;
-inline constexpr std::size_t kRowBytes = kFrameWidth * kBytesPerPixel;       // 2112, no padding
-inline constexpr std::size_t kFrameBytes = kRowBytes * kFrameHeight;         // 1,216,512
+inline constexpr std::size_t kRowBytes = kFrameWidth * kBytesPerPixel;                // 2112, no padding
+inline constexpr std::size_t kFrameBytes = kRowBytes * kFrameHeight;                  // 1,216,512
 inline constexpr std::size_t kFramePixels = std::size_t{kFrameWidth} * kFrameHeight;  // 405,504
 
 // The work file: a 24-bit bottom-up BGR bitmap with the two standard headers.
@@ -57,7 +57,9 @@ struct SlotGeometry {
   std::size_t limit;  // encoded lengths at or above this are refused; the trailing marker sits at 8 + limit
 };
 SlotGeometry Geometry(PictureKind kind);
-inline std::size_t TrailingMarkerOffset(PictureKind kind) { return kSlotStreamOffset + Geometry(kind).limit; }
+inline std::size_t TrailingMarkerOffset(PictureKind kind) {
+  return kSlotStreamOffset + Geometry(kind).limit;
+}
 const char* KindName(PictureKind kind);  // "opening", "mainmenu", "radio"
 
 // The picture image sent to the receiver: the three slots whole, Main Menu first, then Opening, then Radio.
@@ -80,9 +82,9 @@ class JpegError : public std::runtime_error {
 // One 704 x 576 picture, rows bottom-up, bytes blue, green, red: as the work file holds it.
 using Frame = std::vector<std::uint8_t>;
 
-// Decodes the JPEG at `path` and stretches it (nearest neighbour, no averaging, aspect not kept) to 704 x 576.
-// Greyscale becomes RGB; CMYK and YCCK are converted to RGB. Throws JpegError, or files::FileError when the
-// file cannot be read.
+// Decodes the JPEG at `path` and stretches it (nearest neighbour, no averaging, aspect not kept) to 704 x
+// 576. Greyscale becomes RGB; CMYK and YCCK are converted to RGB. Throws JpegError, or files::FileError when
+// the file cannot be read.
 Frame DecodeAndStretch(const std::string& path);
 
 // The 54 bytes of the work file's headers for a 704 x 576 24-bit picture.

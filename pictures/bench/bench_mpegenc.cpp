@@ -63,7 +63,8 @@ int main() {
           const auto t0 = std::chrono::steady_clock::now();
           encoder.SetFrame(frame);
           r = encoder.EncodeToTarget(rate, 131072);
-          const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+          const double ms =
+              std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
           if (run > 0) best = std::min(best, ms);
         }
         const double psnr = PsnrY(r.stream, luma);
@@ -83,8 +84,8 @@ int main() {
         std::snprintf(rows, sizeof rows, r.fine_q ? "%d/%d" : "%d", r.coarse_rows, r.fine_rows);
         std::printf("%-40s %4d %8lld %7lld %7zu %4.1f%% %6s %7s %5d %7.2f %7s  PSNR-Y %.2f dB\n",
                     file.filename().c_str(), brightness, static_cast<long long>(rate),
-                    static_cast<long long>(r.target), r.stream.size(), 100.0 * r.stream.size() / r.target, q, rows,
-                    r.encodes, best, gap.c_str(), psnr);
+                    static_cast<long long>(r.target), r.stream.size(), 100.0 * r.stream.size() / r.target, q,
+                    rows, r.encodes, best, gap.c_str(), psnr);
       }
     }
   }

@@ -1,7 +1,7 @@
 // Prints, per JPEG of the picture fixtures, what the picture windows cost and make of it: the time of Load
 // (decode, stretch, work file written and read back) and of Set (darkening, work file, raw frame, encode with
-// the size search), the encoded bytes at 2,000,000 and 3,000,000 bit/s, the fill of the target (or of the slot
-// where the target is larger) and the PSNR-Y of the decoded frame against the darkened source.
+// the size search), the encoded bytes at 2,000,000 and 3,000,000 bit/s, the fill of the target (or of the
+// slot where the target is larger) and the PSNR-Y of the decoded frame against the darkened source.
 #include <unistd.h>
 
 #include <chrono>
@@ -42,8 +42,8 @@ int main() {
   const std::size_t limit = pics::Geometry(kKind).limit;
 
   std::printf("Opening slot, brightness %d, best of %d runs\n", kBrightness, kRuns);
-  std::printf("%-40s %8s %8s %8s %7s %7s %6s %8s %8s\n", "picture", "load ms", "bit/s", "set ms", "target", "bytes",
-              "fill", "PSNR-Y", "total ms");
+  std::printf("%-40s %8s %8s %8s %7s %7s %6s %8s %8s\n", "picture", "load ms", "bit/s", "set ms", "target",
+              "bytes", "fill", "PSNR-Y", "total ms");
   for (const auto& file : files) {
     double load = 1e9;
     try {
@@ -58,7 +58,8 @@ int main() {
     }
     // The darkened source as the encoder sees it, for the PSNR.
     pics::Frame darkened(pics::kFrameBytes);
-    for (std::size_t i = 0; i < darkened.size(); ++i) darkened[i] = pics::Darken(set.Source(kKind)[i], kBrightness);
+    for (std::size_t i = 0; i < darkened.size(); ++i)
+      darkened[i] = pics::Darken(set.Source(kKind)[i], kBrightness);
     std::vector<std::uint8_t> raw(pics::kFrameBytes);
     pics::ToRawFrame(darkened, raw);
     const auto luma = orvane::bench::LumaOf(raw);
@@ -82,9 +83,10 @@ int main() {
         std::snprintf(text, sizeof text, "%.2f", orvane::bench::PsnrY(stream, luma));
         psnr = text;
       }
-      std::printf("%-40s %8.1f %8s %8.1f %7zu %7d %5.1f%% %8s %8.1f%s\n", file.filename().c_str(), load, rate, best,
-                  target, result.encodedLength, 100.0 * result.encodedLength / static_cast<double>(aim), psnr.c_str(),
-                  load + best, result.outcome == pics::SetOutcome::TooBig ? "  Too Big Compressed Size" : "");
+      std::printf("%-40s %8.1f %8s %8.1f %7zu %7d %5.1f%% %8s %8.1f%s\n", file.filename().c_str(), load, rate,
+                  best, target, result.encodedLength, 100.0 * result.encodedLength / static_cast<double>(aim),
+                  psnr.c_str(), load + best,
+                  result.outcome == pics::SetOutcome::TooBig ? "  Too Big Compressed Size" : "");
     }
   }
   fs::remove_all(work);

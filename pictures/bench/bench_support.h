@@ -33,8 +33,8 @@ inline std::vector<fs::path> FixtureJpegs() {
 inline std::vector<std::uint8_t> LumaOf(const std::vector<std::uint8_t>& rgb) {
   std::vector<std::uint8_t> y(pictures::kFramePixels);
   for (std::size_t i = 0; i < y.size(); ++i)
-    y[i] = static_cast<std::uint8_t>(
-        std::lround(16.0 + (65.481 * rgb[i * 3] + 128.553 * rgb[i * 3 + 1] + 24.966 * rgb[i * 3 + 2]) / 255.0));
+    y[i] = static_cast<std::uint8_t>(std::lround(
+        16.0 + (65.481 * rgb[i * 3] + 128.553 * rgb[i * 3 + 1] + 24.966 * rgb[i * 3 + 2]) / 255.0));
   return y;
 }
 
@@ -55,7 +55,8 @@ inline double PsnrY(const std::vector<std::uint8_t>& stream, const std::vector<s
     double sse = 0;
     for (int y = 0; y < pictures::kFrameHeight; ++y)
       for (int x = 0; x < pictures::kFrameWidth; ++x) {
-        const double d = f->data[0][y * f->linesize[0] + x] - luma[static_cast<std::size_t>(y * pictures::kFrameWidth + x)];
+        const double d = f->data[0][y * f->linesize[0] + x] -
+                         luma[static_cast<std::size_t>(y * pictures::kFrameWidth + x)];
         sse += d * d;
       }
     psnr = 10 * std::log10(255.0 * 255.0 * pictures::kFramePixels / std::max(sse, 1.0));

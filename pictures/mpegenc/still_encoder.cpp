@@ -23,8 +23,9 @@ namespace {
 constexpr std::array<std::uint8_t, 4> kSequenceEndCode = {0x00, 0x00, 0x01, 0xB7};
 
 // quantiser_scale for each quantiser_scale_code of the non-linear table.
-constexpr std::array<int, 32> kNonLinearScale = {0,  1,  2,  3,  4,  5,  6,  7,  8,  10, 12,  14,  16,  18, 20,  22,
-                                                 24, 28, 32, 36, 40, 44, 48, 52, 56, 64, 72, 80, 88, 96, 104, 112};
+constexpr std::array<int, 32> kNonLinearScale = {0,  1,  2,  3,  4,  5,  6,  7,  8,   10, 12,
+                                                 14, 16, 18, 20, 22, 24, 28, 32, 36,  40, 44,
+                                                 48, 52, 56, 64, 72, 80, 88, 96, 104, 112};
 
 std::string AvError(const char* what, int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -34,22 +35,31 @@ std::string AvError(const char* what, int code) {
 
 int SwsColourspace(int matrix_coefficients) {
   switch (matrix_coefficients) {
-    case 1: return SWS_CS_ITU709;
-    case 4: return SWS_CS_FCC;
-    case 7: return SWS_CS_SMPTE240M;
+    case 1:
+      return SWS_CS_ITU709;
+    case 4:
+      return SWS_CS_FCC;
+    case 7:
+      return SWS_CS_SMPTE240M;
     case 9:
-    case 10: return SWS_CS_BT2020;
-    default: return SWS_CS_ITU601;  // 5, 6 and anything libswscale has no table for
+    case 10:
+      return SWS_CS_BT2020;
+    default:
+      return SWS_CS_ITU601;  // 5, 6 and anything libswscale has no table for
   }
 }
 
 AVRational SampleAspect(int aspect_ratio_information) {
   // The display rectangle of a 704 x 576 frame shown at the coded display aspect.
   switch (aspect_ratio_information) {
-    case 1: return {1, 1};
-    case 3: return {16 * kHeight, 9 * kWidth};
-    case 4: return {221 * kHeight, 100 * kWidth};
-    default: return {4 * kHeight, 3 * kWidth};
+    case 1:
+      return {1, 1};
+    case 3:
+      return {16 * kHeight, 9 * kWidth};
+    case 4:
+      return {221 * kHeight, 100 * kWidth};
+    default:
+      return {4 * kHeight, 3 * kWidth};
   }
 }
 
@@ -67,14 +77,16 @@ std::array<int, kRows> SpreadOrder() {
 std::int64_t ClampBitRate(std::int64_t requested, const EncoderSettings& settings) {
   const Rational fr = FrameRate(settings.frame_rate_code);
   // libavcodec refuses a rate whose frame share exceeds the VBV buffer.
-  const std::int64_t most = static_cast<std::int64_t>(settings.vbv_buffer_size) * kVbvUnitBits * fr.num / fr.den;
+  const std::int64_t most =
+      static_cast<std::int64_t>(settings.vbv_buffer_size) * kVbvUnitBits * fr.num / fr.den;
   return std::clamp<std::int64_t>(requested, 400, most);
 }
 
 std::int64_t TargetBytes(std::int64_t bit_rate, const EncoderSettings& settings) {
   const Rational fr = FrameRate(settings.frame_rate_code);
   const std::int64_t share = bit_rate * fr.den / (static_cast<std::int64_t>(fr.num) * 8);
-  return std::min<std::int64_t>(share, static_cast<std::int64_t>(settings.vbv_buffer_size) * kVbvUnitBits / 8);
+  return std::min<std::int64_t>(share,
+                                static_cast<std::int64_t>(settings.vbv_buffer_size) * kVbvUnitBits / 8);
 }
 
 std::vector<std::size_t> SliceOffsets(std::span<const std::uint8_t> stream) {
@@ -118,7 +130,8 @@ StillEncoder::StillEncoder(const EncoderSettings& settings) : settings_(settings
     impl_->frame->format = format;
     impl_->frame->width = kWidth;
     impl_->frame->height = kHeight;
-    if (const int e = av_frame_get_buffer(impl_->frame, 0); e < 0) throw std::runtime_error(AvError("frame", e));
+    if (const int e = av_frame_get_buffer(impl_->frame, 0); e < 0)
+      throw std::runtime_error(AvError("frame", e));
 
     // The display size travels to the sequence display extension as a pan-scan rectangle (1/16 pel units).
     AVFrameSideData* side = av_frame_new_side_data(impl_->frame, AV_FRAME_DATA_PANSCAN, sizeof(AVPanScan));
@@ -128,8 +141,9 @@ StillEncoder::StillEncoder(const EncoderSettings& settings) : settings_(settings
     pan.height = settings_.display_vertical_size * 16;
     std::memcpy(side->data, &pan, sizeof pan);
 
-    impl_->sws = sws_getContext(kWidth, kHeight, AV_PIX_FMT_RGB24, kWidth, kHeight, format,
-                                SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP, nullptr, nullptr, nullptr);
+    impl_->sws =
+        sws_getContext(kWidth, kHeight, AV_PIX_FMT_RGB24, kWidth, kHeight, format,
+                       SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP, nullptr, nullptr, nullptr);
     if (!impl_->sws) throw std::runtime_error("MPEG-2 encoder: libswscale refused the conversion");
     const int* coefficients = sws_getCoefficients(SwsColourspace(settings_.matrix_coefficients));
     // Full-range RGB in, studio range (16-235 / 16-240) out.
@@ -147,11 +161,15 @@ StillEncoder::StillEncoder(const EncoderSettings& settings) : settings_(settings
   }
 }
 
-StillEncoder::~StillEncoder() { delete impl_; }
+StillEncoder::~StillEncoder() {
+  delete impl_;
+}
 
 void StillEncoder::SetFrame(std::span<const std::uint8_t> rgb) {
-  if (rgb.size() != static_cast<std::size_t>(kFrameBytes)) throw std::invalid_argument("frame of the wrong size");
-  if (const int e = av_frame_make_writable(impl_->frame); e < 0) throw std::runtime_error(AvError("frame", e));
+  if (rgb.size() != static_cast<std::size_t>(kFrameBytes))
+    throw std::invalid_argument("frame of the wrong size");
+  if (const int e = av_frame_make_writable(impl_->frame); e < 0)
+    throw std::runtime_error(AvError("frame", e));
   const std::uint8_t* src[1] = {rgb.data()};
   const int src_stride[1] = {kWidth * 3};
   sws_scale(impl_->sws, src, src_stride, 0, kHeight, impl_->frame->data, impl_->frame->linesize);
@@ -213,11 +231,13 @@ std::vector<std::uint8_t> StillEncoder::EncodeAt(int q, std::int64_t bit_rate) {
   c->color_range = AVCOL_RANGE_MPEG;
   c->thread_count = 1;
   if (!impl_->intra_matrix.empty()) {
-    c->intra_matrix = static_cast<std::uint16_t*>(av_memdup(impl_->intra_matrix.data(), 64 * sizeof(std::uint16_t)));
+    c->intra_matrix =
+        static_cast<std::uint16_t*>(av_memdup(impl_->intra_matrix.data(), 64 * sizeof(std::uint16_t)));
     if (!c->intra_matrix) throw std::bad_alloc();
   }
   if (!impl_->inter_matrix.empty()) {
-    c->inter_matrix = static_cast<std::uint16_t*>(av_memdup(impl_->inter_matrix.data(), 64 * sizeof(std::uint16_t)));
+    c->inter_matrix =
+        static_cast<std::uint16_t*>(av_memdup(impl_->inter_matrix.data(), 64 * sizeof(std::uint16_t)));
     if (!c->inter_matrix) throw std::bad_alloc();
   }
   av_dict_set_int(&options, "non_linear_quant", s.q_scale_type, 0);
@@ -231,9 +251,10 @@ std::vector<std::uint8_t> StillEncoder::EncodeAt(int q, std::int64_t bit_rate) {
   av_dict_set_int(&options, "lmin", FF_QP2LAMBDA, 0);
   av_dict_set_int(&options, "lmax", q * FF_QP2LAMBDA, 0);
 
-  if (const int e = avcodec_open2(c, impl_->codec, &options); e < 0) throw std::runtime_error(AvError("open", e));
-  // The coarse end of the non-linear scale (codes 29..31) is coded like any other once the encoder is open; its
-  // own VBV re-encode goes there too.
+  if (const int e = avcodec_open2(c, impl_->codec, &options); e < 0)
+    throw std::runtime_error(AvError("open", e));
+  // The coarse end of the non-linear scale (codes 29..31) is coded like any other once the encoder is open;
+  // its own VBV re-encode goes there too.
   c->qmax = 31;
 
   impl_->frame->pts = 0;
@@ -241,7 +262,8 @@ std::vector<std::uint8_t> StillEncoder::EncodeAt(int q, std::int64_t bit_rate) {
   impl_->frame->quality = q * FF_QP2LAMBDA;
   impl_->frame->interlaced_frame = !s.progressive_sequence;
   impl_->frame->top_field_first = s.top_field_first;
-  if (const int e = avcodec_send_frame(c, impl_->frame); e < 0) throw std::runtime_error(AvError("encode", e));
+  if (const int e = avcodec_send_frame(c, impl_->frame); e < 0)
+    throw std::runtime_error(AvError("encode", e));
   if (const int e = avcodec_send_frame(c, nullptr); e < 0) throw std::runtime_error(AvError("flush", e));
 
   std::vector<std::uint8_t> stream;
@@ -272,7 +294,9 @@ StillResult StillEncoder::EncodeToTarget(std::int64_t bit_rate, std::int64_t cap
     }
     return static_cast<std::int64_t>(it->second.size());
   };
-  auto scale = [&](int q) { return settings_.q_scale_type ? kNonLinearScale[static_cast<std::size_t>(q)] : 2 * q; };
+  auto scale = [&](int q) {
+    return settings_.q_scale_type ? kNonLinearScale[static_cast<std::size_t>(q)] : 2 * q;
+  };
   // The code whose scale is nearest (in ratio) to `wanted`, not below it.
   auto code_for = [&](double wanted) {
     for (int q = kMinQuantiser; q <= kMaxQuantiser; ++q)
@@ -296,9 +320,9 @@ StillResult StillEncoder::EncodeToTarget(std::int64_t bit_rate, std::int64_t cap
       const double r = std::log(static_cast<double>(coded[previous].size()) / static_cast<double>(bytes));
       exponent = std::clamp(r / std::log(static_cast<double>(scale(q)) / scale(previous)), 0.3, 3.0);
     }
-    const double wanted =
-        scale(q) * std::pow(static_cast<double>(bytes) / static_cast<double>(std::max<std::int64_t>(target, 1)),
-                            1.0 / exponent);
+    const double wanted = scale(q) * std::pow(static_cast<double>(bytes) /
+                                                  static_cast<double>(std::max<std::int64_t>(target, 1)),
+                                              1.0 / exponent);
     previous = q;
     // The boundary should lie just below that code; every code tried so far is at or outside the bracket.
     q = std::clamp(code_for(wanted), lo + 1, hi - 1);
@@ -321,10 +345,10 @@ StillResult StillEncoder::EncodeToTarget(std::int64_t bit_rate, std::int64_t cap
   const std::vector<std::uint8_t>& fine = coded[lo];
   const auto cs = SliceOffsets(coarse);
   const auto fs = SliceOffsets(fine);
-  const bool same_headers = cs.size() == kRows + 1 && fs.size() == kRows + 1 && cs[0] == fs[0] &&
-                            std::equal(coarse.begin(), coarse.begin() + static_cast<std::ptrdiff_t>(cs[0]),
-                                       fine.begin()) &&
-                            coarse.size() - cs[kRows] == fine.size() - fs[kRows];
+  const bool same_headers =
+      cs.size() == kRows + 1 && fs.size() == kRows + 1 && cs[0] == fs[0] &&
+      std::equal(coarse.begin(), coarse.begin() + static_cast<std::ptrdiff_t>(cs[0]), fine.begin()) &&
+      coarse.size() - cs[kRows] == fine.size() - fs[kRows];
   if (!same_headers) {
     result.stream = std::move(coarse);
     return result;
@@ -333,7 +357,8 @@ StillResult StillEncoder::EncodeToTarget(std::int64_t bit_rate, std::int64_t cap
   std::int64_t total = static_cast<std::int64_t>(coarse.size());
   for (int row : SpreadOrder()) {
     const auto r = static_cast<std::size_t>(row);
-    const std::int64_t grow = static_cast<std::int64_t>(fs[r + 1] - fs[r]) - static_cast<std::int64_t>(cs[r + 1] - cs[r]);
+    const std::int64_t grow =
+        static_cast<std::int64_t>(fs[r + 1] - fs[r]) - static_cast<std::int64_t>(cs[r + 1] - cs[r]);
     if (total + grow > target) continue;
     use_fine[r] = true;
     total += grow;

@@ -1,11 +1,11 @@
 // One 704 x 576 RGB frame to an MPEG-2 video stream of one intra frame, on libavcodec's mpeg2video.
 //
-// Rate: libavcodec's rate control gives a lone intra frame the same size whatever the bit rate, so the size is
-// reached here instead. Each encode uses one fixed quantiser_scale_code; the size falls as the code rises, so a
-// search finds the finest code whose stream fits the target. Every macroblock row is a slice and intra slices
-// stand alone, so the rows of the next finer code's stream are then spliced in, spread over the picture, for
-// as long as the whole still fits: the result sits between the two codes, much closer to the target than
-// either.
+// Rate: libavcodec's rate control gives a lone intra frame the same size whatever the bit rate, so the size
+// is reached here instead. Each encode uses one fixed quantiser_scale_code; the size falls as the code rises,
+// so a search finds the finest code whose stream fits the target. Every macroblock row is a slice and intra
+// slices stand alone, so the rows of the next finer code's stream are then spliced in, spread over the
+// picture, for as long as the whole still fits: the result sits between the two codes, much closer to the
+// target than either.
 #pragma once
 
 #include <cstdint>

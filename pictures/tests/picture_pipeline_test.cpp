@@ -20,7 +20,9 @@ using picture_test::FakeEncoder;
 
 // A greyscale JPEG whose 8 x 8 blocks are flat: such blocks decode exactly, so the stretch can be checked
 // byte for byte.
-std::uint8_t BlockValue(int bx, int by) { return static_cast<std::uint8_t>(bx * 37 + by * 11 + 5); }
+std::uint8_t BlockValue(int bx, int by) {
+  return static_cast<std::uint8_t>(bx * 37 + by * 11 + 5);
+}
 std::vector<std::uint8_t> BlockJpeg(int width, int height) {
   return MakeJpeg(width, height, 1, [](int x, int y, int) { return BlockValue(x / 8, y / 8); });
 }
@@ -54,10 +56,22 @@ TEST(Darken, ExtendedPrecisionDiffersFromTheQuotientAtExactlyTenPairsAndTheTable
 
 TEST(BitrateField, DecimalNumbersTruncatedAnythingElseThreeMillion) {
   const std::pair<const char*, std::int32_t> cases[] = {
-      {"2000000", 2000000},   {"2000000.9", 2000000},    {" 3e6 ", 3000000},  {"+1500000", 1500000},
-      {"-5.7", -5},           {"-0.5", 0},               {".5", 0},           {"1e20", 2147483647},
-      {"-1e20", -2147483647 - 1}, {"abc", 3000000},      {"", 3000000},       {"12abc", 3000000},
-      {"inf", 3000000},       {"nan", 3000000},          {"0x10", 3000000},   {"1,5", 3000000},
+      {"2000000", 2000000},
+      {"2000000.9", 2000000},
+      {" 3e6 ", 3000000},
+      {"+1500000", 1500000},
+      {"-5.7", -5},
+      {"-0.5", 0},
+      {".5", 0},
+      {"1e20", 2147483647},
+      {"-1e20", -2147483647 - 1},
+      {"abc", 3000000},
+      {"", 3000000},
+      {"12abc", 3000000},
+      {"inf", 3000000},
+      {"nan", 3000000},
+      {"0x10", 3000000},
+      {"1,5", 3000000},
   };
   for (const auto& [text, want] : cases) EXPECT_EQ(pics::ParseBitrate(text), want) << '"' << text << '"';
 }
@@ -90,7 +104,8 @@ TEST(Decode, BrokenFilesGiveTheDecodersErrorNumberAndTruncatedOnesDecode) {
   WriteFile(d / "text.jpg", {'h', 'e', 'l', 'l', 'o'});
   WriteFile(d / "header.jpg", std::vector<std::uint8_t>(good.begin(), good.begin() + 40));
   // Cut inside the headers: whatever libjpeg stops on, its number is what the user sees (0: any).
-  const std::pair<std::string, int> errors[] = {{"empty.jpg", JERR_INPUT_EMPTY}, {"text.jpg", JERR_NO_SOI}, {"header.jpg", 0}};
+  const std::pair<std::string, int> errors[] = {
+      {"empty.jpg", JERR_INPUT_EMPTY}, {"text.jpg", JERR_NO_SOI}, {"header.jpg", 0}};
   for (const auto& [name, code] : errors) {
     try {
       pics::DecodeAndStretch(d / name);
@@ -104,7 +119,8 @@ TEST(Decode, BrokenFilesGiveTheDecodersErrorNumberAndTruncatedOnesDecode) {
     }
   }
   // Cut in the middle of the picture data: libjpeg warns and fills in the rest, and so do we.
-  WriteFile(d / "cut.jpg", std::vector<std::uint8_t>(good.begin(), good.begin() + static_cast<long>(good.size() * 2 / 3)));
+  WriteFile(d / "cut.jpg",
+            std::vector<std::uint8_t>(good.begin(), good.begin() + static_cast<long>(good.size() * 2 / 3)));
   EXPECT_NO_THROW(pics::DecodeAndStretch(d / "cut.jpg"));
   EXPECT_THROW(pics::DecodeAndStretch(d / "missing.jpg"), orvane::files::FileError);
 }
@@ -114,7 +130,8 @@ TEST(Decode, FixturePhotosGreyscaleProgressiveAndCmyk) {
   // Greyscale comes out as equal red, green and blue.
   const pics::Frame grey = pics::DecodeAndStretch(dir + "/dragonfly_grey_progressive_640x480.jpg");
   std::size_t unequal = 0;
-  for (std::size_t i = 0; i < grey.size(); i += 3) unequal += grey[i] != grey[i + 1] || grey[i] != grey[i + 2];
+  for (std::size_t i = 0; i < grey.size(); i += 3)
+    unequal += grey[i] != grey[i + 1] || grey[i] != grey[i + 2];
   EXPECT_EQ(unequal, 0u);
   // The CMYK copy of a picture looks like its RGB original (an inverted or ignored K would not).
   const pics::Frame cmyk = pics::DecodeAndStretch(dir + "/pattern_cmyk_800x600.jpg");
@@ -167,7 +184,8 @@ TEST(PictureSet, SetFillsTheSlotAsTheReceiverExpects) {
   const std::vector<std::uint8_t> marker = {0xFF, 0xC0, 0xFF, 0xC0};
   EXPECT_TRUE(std::equal(marker.begin(), marker.end(), slot.begin()));
   EXPECT_EQ(slot[4] | slot[5] << 8 | slot[6] << 16 | slot[7] << 24, 5000);
-  for (int i = 0; i <= 5000; ++i) ASSERT_EQ(slot[8 + i], static_cast<std::uint8_t>(i + 1)) << i;  // L + 1 bytes
+  for (int i = 0; i <= 5000; ++i)
+    ASSERT_EQ(slot[8 + i], static_cast<std::uint8_t>(i + 1)) << i;  // L + 1 bytes
   EXPECT_EQ(slot[8 + 5001], 0xFF);
   EXPECT_TRUE(std::equal(marker.begin(), marker.end(), slot.begin() + 23528));
   EXPECT_TRUE(std::all_of(slot.begin() + 23532, slot.end(), [](std::uint8_t b) { return b == 0xFF; }));
@@ -195,9 +213,12 @@ TEST(PictureSet, LimitsAreExclusiveAndARefusedOrDeclinedSetChangesNothing) {
     std::int32_t length;
     pics::SetOutcome want;
   } cases[] = {
-      {PictureKind::Opening, 23520, pics::SetOutcome::TooBig},   {PictureKind::Opening, 23519, pics::SetOutcome::Success},
-      {PictureKind::Radio, 23520, pics::SetOutcome::TooBig},     {PictureKind::Radio, 23519, pics::SetOutcome::Success},
-      {PictureKind::MainMenu, 18400, pics::SetOutcome::TooBig},  {PictureKind::MainMenu, 18399, pics::SetOutcome::Success},
+      {PictureKind::Opening, 23520, pics::SetOutcome::TooBig},
+      {PictureKind::Opening, 23519, pics::SetOutcome::Success},
+      {PictureKind::Radio, 23520, pics::SetOutcome::TooBig},
+      {PictureKind::Radio, 23519, pics::SetOutcome::Success},
+      {PictureKind::MainMenu, 18400, pics::SetOutcome::TooBig},
+      {PictureKind::MainMenu, 18399, pics::SetOutcome::Success},
       {PictureKind::MainMenu, -1, pics::SetOutcome::TooBig},
   };
   for (const auto& c : cases) {
@@ -214,8 +235,10 @@ TEST(PictureSet, LimitsAreExclusiveAndARefusedOrDeclinedSetChangesNothing) {
   }
   // Declined: the slot stays, the encoder is not called.
   enc.raw.clear();
-  const std::vector<std::uint8_t> before(set.Slot(PictureKind::Radio).begin(), set.Slot(PictureKind::Radio).end());
-  EXPECT_EQ(set.Set(PictureKind::Radio, {"a.jpg", 40, "1"}, [] { return false; }).outcome, pics::SetOutcome::Declined);
+  const std::vector<std::uint8_t> before(set.Slot(PictureKind::Radio).begin(),
+                                         set.Slot(PictureKind::Radio).end());
+  EXPECT_EQ(set.Set(PictureKind::Radio, {"a.jpg", 40, "1"}, [] { return false; }).outcome,
+            pics::SetOutcome::Declined);
   EXPECT_TRUE(enc.raw.empty());
   EXPECT_TRUE(std::equal(before.begin(), before.end(), set.Slot(PictureKind::Radio).begin()));
 }
@@ -233,8 +256,8 @@ TEST(PictureSet, AWorkFileThatCannotBeWrittenStopsLoadAndSetWithTheReason) {
     EXPECT_NE(std::string(e.what()).find("tmp.bmp"), std::string::npos) << e.what();
   }
   EXPECT_EQ(broken.Header()[0], 0);
-  EXPECT_TRUE(std::all_of(broken.Source(PictureKind::Opening).begin(), broken.Source(PictureKind::Opening).end(),
-                          [](std::uint8_t b) { return b == 0; }));
+  EXPECT_TRUE(std::all_of(broken.Source(PictureKind::Opening).begin(),
+                          broken.Source(PictureKind::Opening).end(), [](std::uint8_t b) { return b == 0; }));
 
   // Loaded while the work file could be written, then it cannot: Set stops before asking and encoding.
   pics::PictureSet set(0x00, enc, d / "ok.bmp");
