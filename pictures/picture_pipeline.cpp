@@ -128,6 +128,14 @@ const char* KindName(PictureKind kind) {
   return "radio";
 }
 
+std::span<const std::uint8_t> SlotStream(std::span<const std::uint8_t> slot, PictureKind kind) {
+  const SlotGeometry g = Geometry(kind);
+  if (slot.size() != g.size || !std::equal(kSlotMarker.begin(), kSlotMarker.end(), slot.begin())) return {};
+  const std::uint32_t length = bytes::GetU32LE(slot, kSlotLengthOffset);
+  if (length >= g.limit) return {};
+  return slot.subspan(kSlotStreamOffset, length);
+}
+
 std::size_t PictureImageOffset(PictureKind kind) {
   switch (kind) {
     case PictureKind::MainMenu:

@@ -62,6 +62,10 @@ inline std::size_t TrailingMarkerOffset(PictureKind kind) {
 }
 const char* KindName(PictureKind kind);  // "opening", "mainmenu", "radio"
 
+// The stream a filled slot holds: its L bytes from offset 8. Empty when the slot holds none (no leading
+// marker, a length at or beyond the limit, or a span that is not a slot of this kind).
+std::span<const std::uint8_t> SlotStream(std::span<const std::uint8_t> slot, PictureKind kind);
+
 // The picture image sent to the receiver: the three slots whole, Main Menu first, then Opening, then Radio.
 inline constexpr std::size_t kPictureImageSize = 65536;
 std::size_t PictureImageOffset(PictureKind kind);

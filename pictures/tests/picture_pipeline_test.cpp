@@ -6,6 +6,8 @@
 #include <numeric>
 
 #include "common/file_io.h"
+#include "pictures/library_encoder.h"
+#include "pictures/picture_decoder.h"
 #include "pictures/tests/picture_test_support.h"
 
 namespace pics = orvane::pictures;
@@ -269,4 +271,60 @@ TEST(PictureSet, AWorkFileThatCannotBeWrittenStopsLoadAndSetWithTheReason) {
                orvane::files::FileError);
   EXPECT_FALSE(asked);
   EXPECT_FALSE(set.SetFlag(PictureKind::Opening));
+}
+
+TEST(DecodedSlot, ShowsThePictureTheRightWayUpInItsColours) {
+  TempDir d;
+  ::setenv("ORVANE_WINDIR", d.path.c_str(), 1);  // the encoder's built-in parameters, whatever the user has
+  auto enc = pics::MakeLibraryEncoder();
+  pics::PictureSet set(0xFF, *enc, d / "tmp.bmp");
+  EXPECT_TRUE(pics::SlotStream(set.Slot(PictureKind::Radio), PictureKind::Radio).empty());  // never filled
+
+  // Red above, green below left, blue below right: a flipped or colour-swapped view cannot pass.
+  WriteFile(d / "a.jpg", MakeJpeg(704, 576, 3, [](int x, int y, int c) {
+              const int region = y < 288 ? 0 : x < 352 ? 1 : 2;
+              return static_cast<std::uint8_t>(c == region ? 220 : 20);
+            }));
+  set.Load(PictureKind::Radio, d / "a.jpg");
+  const auto r = set.Set(PictureKind::Radio, {"a.jpg", 100, "3000000"}, [] { return true; });
+  ASSERT_EQ(r.outcome, pics::SetOutcome::Success);
+  const auto stream = pics::SlotStream(set.Slot(PictureKind::Radio), PictureKind::Radio);
+  ASSERT_EQ(static_cast<std::int32_t>(stream.size()), r.encodedLength);
+
+  const pics::DecodedPicture p = pics::DecodeStream(stream);
+  ASSERT_EQ(p.frame.size(), pics::kFrameBytes);
+  ASSERT_EQ(p.luma.size(), pics::kFramePixels);
+  struct Probe {
+    int x, y;
+    int red, green, blue;
+  } probes[] = {{100, 100, 220, 20, 20}, {100, 450, 20, 220, 20}, {600, 450, 20, 20, 220}};
+  for (const auto& q : probes) {
+    EXPECT_NEAR(At(p.frame, q.x, q.y, 2), q.red, 8) << q.x << "," << q.y;
+    EXPECT_NEAR(At(p.frame, q.x, q.y, 1), q.green, 8) << q.x << "," << q.y;
+    EXPECT_NEAR(At(p.frame, q.x, q.y, 0), q.blue, 8) << q.x << "," << q.y;
+    const double y = 16 + (65.481 * q.red + 128.553 * q.green + 24.966 * q.blue) / 255;
+    EXPECT_NEAR(p.luma[static_cast<std::size_t>(q.y * pics::kFrameWidth + q.x)], y, 3) << q.x << "," << q.y;
+  }
+  ::unsetenv("ORVANE_WINDIR");
+}
+
+TEST(DecodedSlot, WhatHoldsNoStreamIsRefused) {
+  EXPECT_THROW(pics::DecodeStream({}), pics::StreamError);
+  std::vector<std::uint8_t> noise(4000);
+  for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<std::uint8_t>(i * 7 + 3);
+  EXPECT_THROW(pics::DecodeStream(noise), pics::StreamError);
+
+  // A slot whose markers or length do not hold a stream gives none.
+  std::vector<std::uint8_t> slot(pics::Geometry(PictureKind::MainMenu).size, 0);
+  std::copy(pics::kSlotMarker.begin(), pics::kSlotMarker.end(), slot.begin());
+  const std::pair<std::uint32_t, std::size_t> lengths[] = {
+      {100, 100}, {18399, 18399}, {18400, 0}, {0xFFFFFFFF, 0}};
+  for (const auto& [length, want] : lengths) {
+    for (int b = 0; b < 4; ++b)
+      slot[4 + static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(length >> (8 * b));
+    EXPECT_EQ(pics::SlotStream(slot, PictureKind::MainMenu).size(), want) << length;
+  }
+  EXPECT_TRUE(pics::SlotStream(slot, PictureKind::Opening).empty());  // a Main Menu slot is no Opening slot
+  slot[1] = 0x00;
+  EXPECT_TRUE(pics::SlotStream(slot, PictureKind::MainMenu).empty());
 }
