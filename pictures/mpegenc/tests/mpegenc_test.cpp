@@ -258,6 +258,73 @@ TEST_F(MpegEnc, SplicedRowsMatchTheirWholeFrameEncodes) {
   }
 }
 
+TEST_F(MpegEnc, TheSearchNeverLosesToRoundedLevelsAndWinsOnPhotos) {
+  // Rounded levels are how the encoder chose them before. Trellis wins on photos, unless its lambda does not
+  // follow the non-linear step (libavcodec's own pairing loses); where it loses (the synthetic frame at
+  // 5 Mbit/s), the rounded stream must come out unchanged.
+  struct Case {
+    std::string name;
+    std::vector<std::uint8_t> frame;
+    bool photo;
+  };
+  std::vector<Case> cases = {{"detailed", DetailedFrame(), false}};
+  const std::string dir = FixturesDir();
+  for (const char* name : {"mountain_3088x2056.jpg", "pattern_2880x2160.jpg"})
+    if (auto frame = dir.empty() ? std::nullopt : LoadJpegFrame(dir + "/" + name))
+      cases.push_back({name, *frame, true});
+  StillEncoder encoder(BuiltInSettings());
+  for (auto& [name, frame, photo] : cases) {
+    for (auto& v : frame) v = static_cast<std::uint8_t>(v * 30 / 100);  // the upload window's brightness
+    const auto luma = Luma601(frame);
+    encoder.SetFrame(frame);
+    for (std::int64_t rate : {3000000, 5000000}) {
+      SCOPED_TRACE(name + " at " + std::to_string(rate));
+      const StillResult rounded = encoder.EncodeToTarget(rate, MPEG_OUTPUT_BUFFER_SIZE, Levels::Rounded);
+      const StillResult now = encoder.EncodeToTarget(rate, MPEG_OUTPUT_BUFFER_SIZE, Levels::Trellis);
+      ASSERT_LT(rounded.coarse_q, 31) << "the target must be reachable for the comparison";
+      EXPECT_EQ(rounded.levels, Levels::Rounded);
+      EXPECT_LE(static_cast<std::int64_t>(now.stream.size()), now.target);
+      EXPECT_GE(static_cast<std::int64_t>(now.stream.size()), now.target * 98 / 100);
+      if (now.levels == Levels::Rounded) {
+        EXPECT_EQ(now.stream, rounded.stream);
+      }
+      if (photo) {
+        EXPECT_EQ(now.levels, Levels::Trellis);
+      }
+      TempFile r(rounded.stream), t(now.stream);
+      const auto ry = Decode(r.path(), "yuv420p"), ty = Decode(t.path(), "yuv420p");
+      ASSERT_TRUE(ry && ty);
+      const double before = Psnr(std::span(*ry).first(luma.size()), luma);
+      const double after = Psnr(std::span(*ty).first(luma.size()), luma);
+      EXPECT_GE(after, before + (photo ? 0.02 : 0.0)) << before << " dB before, " << after << " dB now";
+    }
+  }
+}
+
+TEST_F(MpegEnc, EachEncodeKeepsItsQuantiserInEverySlice) {
+  // Trellis runs with a lambda of its own; the code must still be the one asked for, in every row.
+  StillEncoder encoder(BuiltInSettings());
+  encoder.SetFrame(DetailedFrame());
+  for (Levels levels : {Levels::Rounded, Levels::Trellis})
+    for (int q : {1, 5, 9, 17, 25, 31}) {
+      const auto quantisers = ParseHeaders(encoder.EncodeAt(q, 3000000, levels)).slice_quantisers;
+      EXPECT_EQ(quantisers, std::vector<int>(36, q))
+          << q << (levels == Levels::Trellis ? " trellis" : " rounded");
+    }
+}
+
+TEST_F(MpegEnc, BeyondReachTheRoundedCoarsestStreamIsReturned) {
+  // Trellis at code 31 would only trade much picture for a few bytes: what no code can reach gets what it
+  // got.
+  StillEncoder encoder(BuiltInSettings());
+  encoder.SetFrame(NoiseFrame(5));
+  const StillResult r = encoder.EncodeToTarget(2000000, MPEG_OUTPUT_BUFFER_SIZE);
+  EXPECT_EQ(r.levels, Levels::Rounded);
+  EXPECT_EQ(r.coarse_q, 31);
+  EXPECT_GT(static_cast<std::int64_t>(r.stream.size()), r.target);
+  EXPECT_EQ(r.stream, encoder.EncodeAt(31, 2000000, Levels::Rounded));
+}
+
 TEST_F(MpegEnc, NeverWritesPastTheOutputBuffer) {
   const auto noise = NoiseFrame(3);
   // The finest quantiser codes noise to far more than the buffer holds: the case is real.
