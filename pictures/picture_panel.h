@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QPixmap>
 #include <QString>
 
 #include "pictures/picture_pipeline.h"
@@ -14,6 +15,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QScrollBar;
+class QToolButton;
 namespace orvane::ui {
 class AppContext;
 }
@@ -44,6 +46,10 @@ class PicturePanel : public QFrame {
   QScrollBar* brightnessBar;
   QPushButton* setButton;
   QRadioButton* setIndicator;
+  QLabel* sizeLabel;          // "14,988 of 23,520 bytes" after Set
+  QToolButton* resultButton;  // the preview shows the slot's picture as the receiver will show it
+  QToolButton* sourceButton;  // ... or the picture that went into the encoder
+  QLabel* brightnessValue;    // the brightness bar's position
 
   // The two operations (the load button's and the Set button's click).
   void LoadClick();
@@ -55,6 +61,12 @@ class PicturePanel : public QFrame {
 
  private:
   void ShowPicture(QLabel* label, const Frame& frame);
+  void ShowSource(const Frame& frame);
+  void ShowResult();
+  void ShowView();
+
+  QPixmap source_;
+  QPixmap result_;
 
   ui::AppContext& app_;
   PictureSet& pictures_;

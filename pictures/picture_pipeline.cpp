@@ -13,6 +13,8 @@
 #include <csetjmp>
 #include <cstring>
 #include <limits>
+#include <locale>
+#include <sstream>
 
 #include "common/bytes.h"
 #include "common/file_io.h"
@@ -116,6 +118,18 @@ SlotGeometry Geometry(PictureKind kind) {
   return {23552, 23520};
 }
 
+const char* KindTitle(PictureKind kind) {
+  switch (kind) {
+    case PictureKind::Opening:
+      return "Opening";
+    case PictureKind::MainMenu:
+      return "Main Menu";
+    case PictureKind::Radio:
+      break;
+  }
+  return "Radio";
+}
+
 const char* KindName(PictureKind kind) {
   switch (kind) {
     case PictureKind::Opening:
@@ -162,7 +176,39 @@ std::vector<std::uint8_t> BuildPictureImage(const std::array<std::span<const std
   return image;
 }
 
-JpegError::JpegError(int code) : std::runtime_error("JPEG error #" + std::to_string(code)), code_(code) {}
+JpegError::JpegError(int code, const std::string& decoderMessage)
+    : std::runtime_error("JPEG error #" + std::to_string(code)),
+      code_(code),
+      detail_("The file is not a JPEG file the decoder can read" +
+              (decoderMessage.empty() ? std::string(".") : " (the decoder says: " + decoderMessage + ").")) {}
+
+namespace {
+
+// 23520 -> "23,520": the program's texts are English.
+std::string Grouped(std::int64_t n) {
+  struct Thousands : std::numpunct<char> {
+    char do_thousands_sep() const override { return ','; }
+    std::string do_grouping() const override { return "\3"; }
+  };
+  std::ostringstream out;
+  out.imbue(std::locale(std::locale::classic(), new Thousands));
+  out << n;
+  return out.str();
+}
+
+}  // namespace
+
+std::string SizeAgainstLimit(PictureKind kind, std::int32_t encodedLength) {
+  return Grouped(encodedLength) + " of " + Grouped(static_cast<std::int64_t>(Geometry(kind).limit)) +
+         " bytes";
+}
+
+std::string TooBigDetail(PictureKind kind, std::int32_t encodedLength) {
+  if (encodedLength < 0) return "The encoder gave no picture (length " + std::to_string(encodedLength) + ").";
+  return std::string("The encoded picture has ") + Grouped(encodedLength) + " bytes; the " + KindTitle(kind) +
+         " slot takes less than " + Grouped(static_cast<std::int64_t>(Geometry(kind).limit)) +
+         ". Lower the bitrate or the brightness and press Set again.";
+}
 
 Frame DecodeAndStretch(const std::string& path) {
   const std::vector<std::uint8_t> file = files::ReadFileWhole(path, kJpegFileCap);
@@ -178,8 +224,10 @@ Frame DecodeAndStretch(const std::string& path) {
   std::vector<std::size_t> columns(kFrameWidth);
   if (setjmp(err.jump)) {
     const int code = err.pub.msg_code;
+    char message[JMSG_LENGTH_MAX] = {};
+    err.pub.format_message(reinterpret_cast<j_common_ptr>(&cinfo), message);
     jpeg_destroy_decompress(&cinfo);
-    throw JpegError(code);
+    throw JpegError(code, message);
   }
   jpeg_create_decompress(&cinfo);
   jpeg_mem_src(&cinfo, file.data(), static_cast<unsigned long>(file.size()));

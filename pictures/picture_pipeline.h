@@ -60,7 +60,8 @@ SlotGeometry Geometry(PictureKind kind);
 inline std::size_t TrailingMarkerOffset(PictureKind kind) {
   return kSlotStreamOffset + Geometry(kind).limit;
 }
-const char* KindName(PictureKind kind);  // "opening", "mainmenu", "radio"
+const char* KindName(PictureKind kind);   // "opening", "mainmenu", "radio"
+const char* KindTitle(PictureKind kind);  // "Opening", "Main Menu", "Radio", as the load buttons say
 
 // The stream a filled slot holds: its L bytes from offset 8. Empty when the slot holds none (no leading
 // marker, a length at or beyond the limit, or a span that is not a slot of this kind).
@@ -73,14 +74,17 @@ std::size_t PictureImageOffset(PictureKind kind);
 // Throws std::invalid_argument for a slot of the wrong size.
 std::vector<std::uint8_t> BuildPictureImage(const std::array<std::span<const std::uint8_t>, 3>& slots);
 
-// A JPEG the decoder could not read; what() is "JPEG error #N" with the decoder's message number.
+// A JPEG the decoder could not read; what() is "JPEG error #N" with the decoder's message number, detail()
+// the same in plain words with the decoder's own message.
 class JpegError : public std::runtime_error {
  public:
-  explicit JpegError(int code);
+  explicit JpegError(int code, const std::string& decoderMessage = {});
   int code() const { return code_; }
+  const std::string& detail() const { return detail_; }
 
  private:
   int code_;
+  std::string detail_;
 };
 
 // One 704 x 576 picture, rows bottom-up, bytes blue, green, red: as the work file holds it.
@@ -105,6 +109,11 @@ void ToRawFrame(std::span<const std::uint8_t> bottomUpBgr, std::span<std::uint8_
 // The bit-rate field: a decimal number as typed (blanks around it allowed), truncated toward zero and kept
 // inside the 32-bit range; anything else gives 3,000,000.
 std::int32_t ParseBitrate(std::string_view text);
+
+// An encoded length against the slot's limit, as the panels show it after Set: "14,988 of 23,520 bytes".
+std::string SizeAgainstLimit(PictureKind kind, std::int32_t encodedLength);
+// The plain words under "Too Big Compressed Size".
+std::string TooBigDetail(PictureKind kind, std::int32_t encodedLength);
 
 // The outside encoder, behind its two calls.
 class Encoder {

@@ -118,6 +118,15 @@ TEST(Decode, BrokenFilesGiveTheDecodersErrorNumberAndTruncatedOnesDecode) {
       }
       EXPECT_GT(e.code(), 0) << name;
       EXPECT_EQ(std::string(e.what()), "JPEG error #" + std::to_string(e.code()));
+      EXPECT_EQ(e.detail().rfind("The file is not a JPEG file the decoder can read (the decoder says: ", 0),
+                0u)
+          << e.detail();
+      if (name == "text.jpg") {
+        EXPECT_EQ(
+            e.detail(),
+            "The file is not a JPEG file the decoder can read (the decoder says: Not a JPEG file: starts "
+            "with 0x68 0x65).");
+      }
     }
   }
   // Cut in the middle of the picture data: libjpeg warns and fills in the rest, and so do we.
@@ -148,6 +157,20 @@ TEST(Decode, FixturePhotosGreyscaleProgressiveAndCmyk) {
     b /= pics::kFramePixels;
     EXPECT_NEAR(a, b, 12.0) << "channel " << ch;
   }
+}
+
+TEST(PlainWords, SizesAgainstTheSlotsLimit) {
+  const std::tuple<PictureKind, std::int32_t, const char*> sizes[] = {
+      {PictureKind::Opening, 14988, "14,988 of 23,520 bytes"},
+      {PictureKind::MainMenu, 999, "999 of 18,400 bytes"},
+      {PictureKind::Radio, 1000000, "1,000,000 of 23,520 bytes"},
+  };
+  for (const auto& [kind, length, want] : sizes) EXPECT_EQ(pics::SizeAgainstLimit(kind, length), want);
+  EXPECT_EQ(
+      pics::TooBigDetail(PictureKind::MainMenu, 18400),
+      "The encoded picture has 18,400 bytes; the Main Menu slot takes less than 18,400. Lower the bitrate "
+      "or the brightness and press Set again.");
+  EXPECT_EQ(pics::TooBigDetail(PictureKind::Radio, -1), "The encoder gave no picture (length -1).");
 }
 
 TEST(PictureSet, SetFillsTheSlotAsTheReceiverExpects) {
