@@ -21,6 +21,7 @@ constexpr const char* kJpegFilter = "*.jpg|*.jpg";
 constexpr int kPreviewWidth = 238;
 constexpr int kPreviewHeight = 198;
 constexpr int kPreviewBorder = 2;
+constexpr const char* kResultTip = "The picture in the slot, as the receiver will show it";
 
 struct KindNames {
   const char* word;  // in the names of the components the panel adds
@@ -71,8 +72,8 @@ PicturePanel::PicturePanel(ui::AppContext& app, PictureSet& pictures, PictureKin
   const KindNames n = NamesOf(kind);
   setFrameShape(QFrame::StyledPanel);
 
-  const auto name = [&](const char* kind) {
-    return QString::fromLatin1(kind).arg(QString::fromLatin1(n.word));
+  const auto name = [&](const char* pattern) {
+    return QString::fromLatin1(pattern).arg(QString::fromLatin1(n.word));
   };
   constexpr int kLeft = 8;
   constexpr int kWidth = kPreviewWidth + 2 * kPreviewBorder;
@@ -118,7 +119,7 @@ PicturePanel::PicturePanel(ui::AppContext& app, PictureSet& pictures, PictureKin
     button->setGeometry(x, kViewY, kViewButtonWidth, 20);
     x += kViewButtonWidth;
   }
-  resultButton->setToolTip(QStringLiteral("The picture in the slot, as the receiver will show it"));
+  resultButton->setToolTip(QString::fromLatin1(kResultTip));
   sourceButton->setToolTip(QStringLiteral("The picture as it went into the encoder"));
   resultButton->setEnabled(false);
   sourceButton->setChecked(true);
@@ -201,7 +202,7 @@ void PicturePanel::ShowSource(const Frame& frame) {
 // The slot's picture as libavcodec decodes it; a slot whose stream does not decode has no result to show.
 void PicturePanel::ShowResult() {
   result_ = QPixmap();
-  resultButton->setToolTip(QStringLiteral("The picture in the slot, as the receiver will show it"));
+  resultButton->setToolTip(QString::fromLatin1(kResultTip));
   try {
     result_ = QPixmap::fromImage(FrameImage(DecodeStream(SlotStream(pictures_.Slot(kind_), kind_)).frame));
   } catch (const std::exception& e) {

@@ -1,6 +1,11 @@
 // The controls of one picture kind (load button, file name, black preview panel, bitrate, brightness, Set,
 // set indicator) over the pipeline core. Both picture windows place three of these; they differ only in the
 // settings given here.
+//
+// After a Set that filled the slot the preview shows the result, the slot's stream as libavcodec decodes it
+// (what the receiver will show), with its size against the slot's limit under it; Result and Source switch
+// between that and the picture as it went into the encoder. The brightness bar shows its value beside it,
+// and "Continue processing ?" is asked beside the preview it is about.
 #pragma once
 
 #include <QFrame>

@@ -410,8 +410,11 @@ StillResult StillEncoder::EncodeToTarget(std::int64_t bit_rate, std::int64_t cap
     }
     out.insert(out.end(), coarse.stream.begin() + static_cast<std::ptrdiff_t>(cs[kRows]),
                coarse.stream.end());
-    const double share = static_cast<double>(total - static_cast<std::int64_t>(coarse.stream.size())) /
-                         static_cast<double>(fine.stream.size() - coarse.stream.size());
+    // By size where the fine code is larger, else by the rows taken.
+    const auto grown = static_cast<double>(fine.stream.size()) - static_cast<double>(coarse.stream.size());
+    const double share =
+        grown > 0 ? static_cast<double>(total - static_cast<std::int64_t>(coarse.stream.size())) / grown
+                  : static_cast<double>(c.result.fine_rows) / kRows;
     c.error += share * (static_cast<double>(fine.error) - static_cast<double>(coarse.error));
     c.result.stream = std::move(out);
     c.result.fine_q = b.lo;
