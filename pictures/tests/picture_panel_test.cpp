@@ -142,6 +142,8 @@ TEST_F(PicturePanelTest, PlainWordsUnderTooBigAndJpegErrorsAndTheBrightnessBesid
   EXPECT_EQ(panel->sizeLabel->text(), "23,520 of 23,520 bytes");
   EXPECT_FALSE(panel->resultButton->isEnabled());
   EXPECT_TRUE(panel->sourceButton->isChecked());
+  if (const char* grabDir = std::getenv("ORVANE_GRAB_DIR"))
+    host.grab().save(QDir(grabDir).filePath("picture_panel_too_big.png"));
 
   // A stream the decoder cannot read (the fake's bytes) fills the slot; there is just no result to show.
   prompts.log.clear();
