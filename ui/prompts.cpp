@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
+#include <QScreen>
 
 namespace orvane::ui {
 
@@ -69,6 +71,72 @@ bool QtPrompts::AskYesNo(const QString& text, const QString&, const QString& det
   return box.exec() == QMessageBox::Yes;
 }
 
+namespace {
+
+// Room for the window frame, which is not known before the box is on screen: a title bar and borders.
+constexpr QSize kFrameAllowance(8, 32);
+
+// A question box that moves itself beside a widget once it knows its own size.
+class BoxBeside : public QMessageBox {
+ public:
+  BoxBeside(const QWidget* keep, const QString& title, const QString& text)
+      : QMessageBox(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
+                    QApplication::activeWindow()),
+        keep_(keep) {}
+
+ protected:
+  void showEvent(QShowEvent* e) override {
+    QMessageBox::showEvent(e);  // sizes the box
+    if (!keep_ || !keep_->isVisible()) return;
+    const QScreen* screen = keep_->screen();
+    if (!screen) return;
+    const QRect keep(keep_->mapToGlobal(QPoint(0, 0)), keep_->size());
+    move(PlaceBeside(keep, size() + kFrameAllowance, screen->availableGeometry()));
+  }
+
+ private:
+  QPointer<const QWidget> keep_;
+};
+
+}  // namespace
+
+QPoint PlaceBeside(const QRect& keep, const QSize& box, const QRect& screen) {
+  constexpr int kGap = 8;
+  const auto clampX = [&](int x) {
+    return std::max(screen.left(), std::min(x, screen.right() + 1 - box.width()));
+  };
+  const auto clampY = [&](int y) {
+    return std::max(screen.top(), std::min(y, screen.bottom() + 1 - box.height()));
+  };
+  const int besideY = clampY(keep.center().y() - box.height() / 2);
+  const int besideX = clampX(keep.center().x() - box.width() / 2);
+  const QPoint choices[] = {
+      {keep.right() + 1 + kGap, besideY},
+      {keep.left() - kGap - box.width(), besideY},
+      {besideX, keep.bottom() + 1 + kGap},
+      {besideX, keep.top() - kGap - box.height()},
+  };
+  QPoint best;
+  qint64 leastCovered = -1;
+  for (const QPoint& p : choices) {
+    const QRect at(p, box);
+    if (screen.contains(at)) return p;
+    const QRect onScreen(QPoint(clampX(p.x()), clampY(p.y())), box);
+    const QRect covered = onScreen.intersected(keep);
+    const qint64 area = covered.isEmpty() ? 0 : qint64{covered.width()} * covered.height();
+    if (leastCovered < 0 || area < leastCovered) {
+      leastCovered = area;
+      best = onScreen.topLeft();
+    }
+  }
+  return best;
+}
+
+bool QtPrompts::AskYesNoBeside(const QString& text, const QWidget* keepInSight) {
+  BoxBeside box(keepInSight, QString::fromLatin1(kMessageTitle), text);
+  return box.exec() == QMessageBox::Yes;
+}
+
 SaveChoice QtPrompts::AskSaveDiscardCancel(const QString& text, const QString&) {
   QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kMessageTitle), text,
                   QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
@@ -130,6 +198,12 @@ bool RecordingPrompts::AskYesNo(const QString& text, const QString& caption, con
   const bool a = answers.front();
   answers.pop_front();
   return a;
+}
+
+bool RecordingPrompts::AskYesNoBeside(const QString& text, const QWidget* keepInSight) {
+  const bool answer = AskYesNo(text, {});
+  log.back().keepInSight = keepInSight;
+  return answer;
 }
 
 // The next scripted answer of a file dialog, or a cancel when none is left.

@@ -3,6 +3,9 @@
 // answers from a script.
 #pragma once
 
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <deque>
@@ -48,6 +51,11 @@ class Prompts {
                        const QString& caption = {}, const QString& detail = {}) = 0;
   // A confirmation box with Yes and No; true for Yes. `detail` as for Message.
   virtual bool AskYesNo(const QString& text, const QString& caption = {}, const QString& detail = {}) = 0;
+  // The same, placed beside `keepInSight` (the picture the question is about) instead of over it.
+  virtual bool AskYesNoBeside(const QString& text, const QWidget* keepInSight) {
+    (void)keepInSight;
+    return AskYesNo(text);
+  }
   // A box with Save, Discard and Cancel (Save the default, Escape = Cancel).
   virtual SaveChoice AskSaveDiscardCancel(const QString& text, const QString& caption = {}) = 0;
   // File dialogs; nullopt when the user cancels.
@@ -61,10 +69,16 @@ class QtPrompts : public Prompts {
  public:
   void Message(const QString& text, MessageKind kind, const QString& caption, const QString& detail) override;
   bool AskYesNo(const QString& text, const QString& caption, const QString& detail) override;
+  bool AskYesNoBeside(const QString& text, const QWidget* keepInSight) override;
   SaveChoice AskSaveDiscardCancel(const QString& text, const QString& caption) override;
   std::optional<QString> ChooseOpenFile(const FileDialogRequest& request) override;
   std::optional<QString> ChooseSaveFile(const FileDialogRequest& request) override;
 };
+
+// Where a box of `box` size (its frame included) goes so that `keep` stays in sight, all in screen
+// coordinates: right of it, else left, else below, else above, the first that lies wholly on `screen`; when
+// none does, the one that covers least of `keep`, moved onto the screen as far as it fits.
+QPoint PlaceBeside(const QRect& keep, const QSize& box, const QRect& screen);
 
 // Turns "desc|pattern|desc|pattern" into Qt's "desc (pattern);;..." form.
 QString ToQtFilter(const QString& programFilter);
@@ -80,10 +94,13 @@ class RecordingPrompts : public Prompts {
     QString caption;
     FileDialogRequest request;  // dialogs only
     QString detail;             // messages and questions
+    // Questions asked beside a widget: that widget.
+    const QWidget* keepInSight = nullptr;
   };
 
   void Message(const QString& text, MessageKind kind, const QString& caption, const QString& detail) override;
   bool AskYesNo(const QString& text, const QString& caption, const QString& detail) override;
+  bool AskYesNoBeside(const QString& text, const QWidget* keepInSight) override;
   SaveChoice AskSaveDiscardCancel(const QString& text, const QString& caption) override;
   std::optional<QString> ChooseOpenFile(const FileDialogRequest& request) override;
   std::optional<QString> ChooseSaveFile(const FileDialogRequest& request) override;
