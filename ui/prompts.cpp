@@ -201,7 +201,7 @@ bool RecordingPrompts::AskYesNo(const QString& text, const QString& caption, con
 }
 
 bool RecordingPrompts::AskYesNoBeside(const QString& text, const QWidget* keepInSight) {
-  const bool answer = AskYesNo(text, {});
+  const bool answer = AskYesNo(text, {}, {});
   log.back().keepInSight = keepInSight;
   return answer;
 }
