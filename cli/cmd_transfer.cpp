@@ -356,6 +356,7 @@ int Download(const std::vector<std::string>& args) {
       ApplyMerge(image, sources);
       orvane::files::WriteFileWhole(out, image);
       std::fprintf(stderr, "saved %s (%zu bytes)\n", out.c_str(), image.size());
+      return std::string();
     });
   });
 }

@@ -276,7 +276,10 @@ void TfrmIrdDownload::StartTransfer() {
     const std::string_view token = cbProgram->currentIndex() == 1 ? kUPD2 : kUPDA;
     Outcome outcome = Outcome::Cancelled;
     try {
-      outcome = session_.Download(token, dataAreaImage_, [this] { SaveDataFile(); });
+      outcome = session_.Download(token, dataAreaImage_, [this] {
+        SaveDataFile();
+        return std::string();
+      });
     } catch (const files::FileError& e) {
       // The data area arrived but could not be saved: say why instead of "Success", and end as usual.
       app_.prompts().Error(QString::fromStdString(e.what()));
