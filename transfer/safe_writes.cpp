@@ -207,10 +207,10 @@ Outcome SafeWriter::Send(std::span<const std::uint8_t> image, std::string_view p
   return session_.Upload(image, programToken, imageVersion);
 }
 
-SafeWriteResult SafeWriter::Backup(const std::string& folder) {
+SafeWriteResult SafeWriter::Backup(const std::string& folder, const char* failure) {
   SafeWriteResult r;
   host_.SetPhase(kPhaseBackup);
-  r.outcome = ReadDataArea(kMsgBackupFailed, [&] {
+  r.outcome = ReadDataArea(failure, [&] {
     r.backupPath = WriteBackup(folder, dataArea_, std::time(nullptr));
     return "Backup saved as " + r.backupPath;
   });
@@ -222,7 +222,7 @@ SafeWriteResult SafeWriter::Upload(std::span<const std::uint8_t> image, std::str
                                    std::string_view imageVersion, const SafeWriteOptions& options) {
   SafeWriteResult r;
   if (options.backupFolder) {
-    r = Backup(*options.backupFolder);
+    r = Backup(*options.backupFolder, kMsgBackupFailed);
     if (r.stage != SafeWriteResult::Stage::Done) return r;
   }
   r.stage = SafeWriteResult::Stage::Upload;

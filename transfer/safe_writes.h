@@ -88,6 +88,7 @@ std::span<const std::uint8_t> PartOf(WrittenPart part, std::span<const std::uint
 // ---- Transfers in a row ----
 
 inline constexpr const char* kMsgBackupFailed = "Backup failed: nothing was sent to the receiver";
+inline constexpr const char* kMsgBackupNotSaved = "Backup failed: nothing was saved";
 inline constexpr const char* kMsgReadBackFailed = "verify: the data area could not be read back";
 // What the status line says runs now.
 inline constexpr const char* kPhaseBackup = "Backing up the receiver";
@@ -118,7 +119,7 @@ class SafeWriter {
   SafeWriter(TransferSession& session, TransferHost& host) : session_(session), host_(host) {}
 
   // Downloads the whole data area and keeps it as a new backup file in `folder`.
-  SafeWriteResult Backup(const std::string& folder);
+  SafeWriteResult Backup(const std::string& folder) { return Backup(folder, kMsgBackupNotSaved); }
   // An upload of `image` with its program token, with what `options` ask for around it.
   SafeWriteResult Upload(std::span<const std::uint8_t> image, std::string_view programToken,
                          std::string_view imageVersion, const SafeWriteOptions& options);
@@ -131,6 +132,8 @@ class SafeWriter {
   Outcome ReadDataArea(const char* failure, const std::function<std::string()>& done);
   Outcome Send(std::span<const std::uint8_t> image, std::string_view programToken,
                std::string_view imageVersion);
+  // A backup; a failure is said as `failure`, with the reason under it.
+  SafeWriteResult Backup(const std::string& folder, const char* failure);
   // Readies the session for the next transfer, in `direction`.
   void Turn(Direction direction);
 

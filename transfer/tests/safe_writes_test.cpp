@@ -237,7 +237,7 @@ TEST(SafeWriter, ABackupIsTheWholeDataAreaOrNothing) {
     EXPECT_EQ(host.phases, std::vector<std::string>{kPhaseBackup});
     ASSERT_EQ(host.messages.size(), 2u);
     EXPECT_EQ(host.messages[0], "Waiting BABO");
-    EXPECT_EQ(host.messages[1], c.saved ? "Success" : kMsgBackupFailed);
+    EXPECT_EQ(host.messages[1], c.saved ? "Success" : kMsgBackupNotSaved);
     EXPECT_EQ(host.details[1].rfind(c.detail, 0), 0u) << host.details[1];
     if (c.saved) {
       EXPECT_EQ(host.details[1], "Backup saved as " + r.backupPath);
