@@ -108,6 +108,26 @@ std::string WriteBackup(const std::string& folder, std::span<const std::uint8_t>
   }
 }
 
+namespace {
+
+// The local time a backup's name carries, or nullopt for another name.
+std::optional<std::time_t> TimeInName(const std::string& name) {
+  std::tm t{};
+  char rest[64] = {};
+  if (std::sscanf(name.c_str(), "%4d-%2d-%2d_%2d%2d%2d%63s", &t.tm_year, &t.tm_mon, &t.tm_mday, &t.tm_hour,
+                  &t.tm_min, &t.tm_sec, rest) != 7 ||
+      std::string_view(rest).rfind(kBackupSuffix, 0) != 0)
+    return std::nullopt;
+  t.tm_year -= 1900;
+  t.tm_mon -= 1;
+  t.tm_isdst = -1;
+  const std::time_t when = std::mktime(&t);
+  if (when == static_cast<std::time_t>(-1)) return std::nullopt;
+  return when;
+}
+
+}  // namespace
+
 std::vector<BackupEntry> ListBackups(const std::string& folder) {
   std::vector<BackupEntry> out;
   std::error_code ec;
@@ -119,7 +139,7 @@ std::vector<BackupEntry> ListBackups(const std::string& folder) {
     BackupEntry e;
     e.path = p.string();
     e.name = p.filename().string();
-    e.modified = st.st_mtime;
+    e.taken = TimeInName(e.name).value_or(st.st_mtime);
     e.size = static_cast<std::uint64_t>(st.st_size);
     if (e.size == kDataAreaImageSize) {
       try {
@@ -131,7 +151,7 @@ std::vector<BackupEntry> ListBackups(const std::string& folder) {
     out.push_back(std::move(e));
   }
   std::sort(out.begin(), out.end(), [](const BackupEntry& a, const BackupEntry& b) {
-    return a.modified != b.modified ? a.modified > b.modified : a.name > b.name;
+    return a.taken != b.taken ? a.taken > b.taken : a.name > b.name;
   });
   return out;
 }

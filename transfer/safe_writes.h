@@ -53,11 +53,12 @@ std::string WriteBackup(const std::string& folder, std::span<const std::uint8_t>
 struct BackupEntry {
   std::string path;
   std::string name;
-  std::time_t modified = 0;
+  std::time_t taken = 0;  // from the name of a backup, else when the file was last written
   std::uint64_t size = 0;
   bool holdsChannelDatabase = false;  // a whole data area whose channel database is there
 };
 // The data area files in `folder` (regular *.dat files), newest first; an empty list for a missing folder.
+// A file named as a backup is dated by its name, which a copy keeps; any other by its last change.
 std::vector<BackupEntry> ListBackups(const std::string& folder);
 
 // ---- Verify ----

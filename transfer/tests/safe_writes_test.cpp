@@ -80,6 +80,8 @@ TEST(Backups, TheListShowsDataAreaFilesNewestFirstWithWhatTheyHold) {
     fs::last_write_time(d / name, fs::file_time_type::clock::now() - std::chrono::hours(age));
   };
   orvane::files::WriteFileWhole(d / "old.dat", DataArea());
+  // Dated by its name, whenever the file was copied.
+  orvane::files::WriteFileWhole(d / "2001-02-03_040506_data-area-2.dat", DataArea());
   orvane::files::WriteFileWhole(d / "nodb.dat", DataArea(false));
   orvane::files::WriteFileWhole(d / "short.dat", std::vector<std::uint8_t>(65536, 0));
   orvane::files::WriteFileWhole(d / "notes.txt", std::string_view("not listed"));
@@ -88,7 +90,11 @@ TEST(Backups, TheListShowsDataAreaFilesNewestFirstWithWhatTheyHold) {
   stamp("nodb.dat", 2);
   stamp("short.dat", 1);
   const auto list = ListBackups(d.path.string());
-  ASSERT_EQ(list.size(), 3u);
+  ASSERT_EQ(list.size(), 4u);
+  std::tm named = Time(2001, 2, 3, 4, 5, 6);
+  named.tm_isdst = -1;
+  EXPECT_EQ(list[3].name, "2001-02-03_040506_data-area-2.dat");
+  EXPECT_EQ(list[3].taken, std::mktime(&named));
   EXPECT_EQ(list[0].name, "short.dat");
   EXPECT_EQ(list[0].size, 65536u);
   EXPECT_FALSE(list[0].holdsChannelDatabase);
