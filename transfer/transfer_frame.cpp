@@ -32,6 +32,15 @@ QSettings Settings() {
   return QSettings(QString::fromLatin1(kSettingsOrganisation), QString::fromLatin1(kSettingsApplication));
 }
 
+constexpr const char* kTipBackupFirst =
+    "Start first saves the receiver's whole data area as a new dated file in the backups folder; when that "
+    "fails nothing is sent.";
+constexpr const char* kTipVerifyAfter =
+    "After Success the data area is read back and compared with what was sent.";
+constexpr const char* kTipNoVerify =
+    "A software image is not kept in the data area, so it cannot be read back.";
+constexpr const char* kTipBackups = "The backups made so far, to restore channel data or pictures from.";
+
 constexpr int kCheckBoxWidth = 220;
 constexpr int kControlHeight = 27;
 constexpr int kFlushMs = 500;
@@ -42,19 +51,15 @@ SafeWriteControls CreateSafeWriteRow(QWidget* window, int x, int y, int width, i
   SafeWriteControls c;
   c.backupFirst = new QCheckBox(QString::fromLatin1(kCaptionBackupFirst), window);
   c.backupFirst->setObjectName(QStringLiteral("chkBackupFirst"));
-  c.backupFirst->setToolTip(
-      QStringLiteral("Start first saves the receiver's whole data area as a new dated file "
-                     "in the backups folder; when that fails nothing is sent."));
+  c.backupFirst->setToolTip(QString::fromLatin1(kTipBackupFirst));
   c.backupFirst->setGeometry(x, y, kCheckBoxWidth, kControlHeight);
   c.verifyAfter = new QCheckBox(QString::fromLatin1(kCaptionVerifyAfter), window);
   c.verifyAfter->setObjectName(QStringLiteral("chkVerifyAfter"));
-  c.verifyAfter->setToolTip(
-      QStringLiteral("After Success the data area is read back and compared with what was "
-                     "sent."));
+  c.verifyAfter->setToolTip(QString::fromLatin1(kTipVerifyAfter));
   c.verifyAfter->setGeometry(x + kCheckBoxWidth + 8, y, kCheckBoxWidth, kControlHeight);
   c.backups = new QPushButton(QString::fromLatin1(kCaptionBackupsButton), window);
   c.backups->setObjectName(QStringLiteral("btnBackups"));
-  c.backups->setToolTip(QStringLiteral("The backups made so far, to restore channel data or pictures from."));
+  c.backups->setToolTip(QString::fromLatin1(kTipBackups));
   c.backups->setGeometry(x + width - buttonWidth, y - 2, buttonWidth, kControlHeight + 4);
   return c;
 }
@@ -129,11 +134,7 @@ void TransferFrame::SetVerifiable(bool verifiable) {
   verifiable_ = verifiable;
   if (QCheckBox* box = parts_.safeWrites.verifyAfter) {
     box->setEnabled(verifiable);
-    box->setToolTip(verifiable
-                        ? QStringLiteral("After Success the data area is read back and compared with what "
-                                         "was sent.")
-                        : QStringLiteral("A software image is not kept in the data area, so it cannot be "
-                                         "read back."));
+    box->setToolTip(QString::fromLatin1(verifiable ? kTipVerifyAfter : kTipNoVerify));
   }
 }
 
@@ -204,8 +205,7 @@ void TransferFrame::Restore(const std::string& path, RestoreChoice parts) {
     SetGauge(0);
     End();
   } catch (const std::exception&) {
-    // As a Start press: the port stays open and the button keeps its Cancel caption, so the next press
-    // closes.
+    // As a Start press: the port stays open and the button keeps its Cancel caption; the next press closes.
     Say(kMsgUploadHandlerError);
   }
 }

@@ -120,7 +120,7 @@ class SafeWriteWindowsTest : public ::testing::Test {
 // Off at first start, remembered between runs and shared by the two windows; a software image cannot be
 // verified. The new row lies under the status line, below every component the windows had.
 TEST_F(SafeWriteWindowsTest, TheOptionsAreOffAtFirstAndRemembered) {
-  ShowChannels(Area(5, true));
+  ShowChannels(Slice(Area(5, true), 0x30000, 65536));
   ShowPictures();
   for (QWidget* w : {static_cast<QWidget*>(channels.get()), static_cast<QWidget*>(pictures.get())}) {
     auto* backup = w->findChild<QCheckBox*>("chkBackupFirst");
@@ -146,7 +146,7 @@ TEST_F(SafeWriteWindowsTest, TheOptionsAreOffAtFirstAndRemembered) {
   EXPECT_TRUE(pictures->chkBackupFirst->isChecked());
   EXPECT_FALSE(pictures->chkVerifyAfter->isChecked());
   pictures->chkVerifyAfter->click();
-  ShowChannels(Area(5, true));
+  ShowChannels(Slice(Area(5, true), 0x30000, 65536));
   EXPECT_TRUE(channels->chkVerifyAfter->isChecked());
   EXPECT_TRUE(channels->chkVerifyAfter->isEnabled());
   channels->SetUpdateMode(0);
@@ -241,6 +241,29 @@ TEST_F(SafeWriteWindowsTest, AFailedBackupSendsNothing) {
   EXPECT_EQ(orvane::files::ReadFileWhole(Receiver()), Area(3, true));
 }
 
+// Cancel while the backup waits for the receiver ends the whole row: the upload never starts.
+TEST_F(SafeWriteWindowsTest, CancelDuringTheBackupSendsNothing) {
+  StartSim(Area(3, true), {"--silent-from", "ready"});
+  ShowChannels(Slice(Area(5, true), 0x30000, 65536));
+  channels->chkBackupFirst->click();
+  QString status;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    if (!channels->lblStatus->text().contains("waiting for the receiver")) return;
+    look.stop();
+    status = channels->lblStatus->text();
+    channels->btnStart->click();
+  });
+  look.start(50);
+  channels->btnStart->click();
+  EXPECT_TRUE(status.startsWith("Backing up the receiver: waiting for the receiver ("))
+      << status.toStdString();
+  EXPECT_EQ(prompts.Messages(), QStringList{"Waiting BABO"});
+  EXPECT_EQ(channels->btnStart->text(), "Start");
+  EXPECT_FALSE(channels->commSerial.IsOpen());
+  EXPECT_TRUE(Backups().isEmpty());
+}
+
 // The list shows each data area file with what it holds and offers only what a restore would not refuse; the
 // restore chosen there, once confirmed, runs in the window that opened the list.
 TEST_F(SafeWriteWindowsTest, RestoreChosenInTheBackupsList) {
@@ -253,7 +276,7 @@ TEST_F(SafeWriteWindowsTest, RestoreChosenInTheBackupsList) {
   orvane::files::WriteFileWhole(folder.filePath("half.dat").toStdString(), Bytes(131072, 0));
   const Bytes was = Area(3, false);
   StartSim(was);
-  ShowChannels(Area(5, true));
+  ShowChannels(Slice(Area(5, true), 0x30000, 65536));
 
   struct Row {
     QString database;
