@@ -1,5 +1,3 @@
-#include "transfer/DownloadMain.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -23,10 +21,12 @@
 #include "channeldb/tests/database_file_fixtures.h"
 #include "common/file_io.h"
 #include "pictures/tests/picture_test_support.h"
-#include "ui/tests/qt_app.h"
+#include "transfer/DownloadMain.h"
 #include "transfer/tests/qt_tsan_suppressions.h"
 #include "transfer/tests/sim_process.h"
+#include "transfer/tests/window_test_env.h"
 #include "ui/app_context.h"
+#include "ui/tests/qt_app.h"
 
 using namespace orvane::transfer;
 using orvane::pictures::PictureKind;
@@ -46,6 +46,7 @@ class DownloadMainTest : public ::testing::Test {
  protected:
   void SetUp() override {
     TestApp();
+    window_test::FreshHome();
     ASSERT_TRUE(dir.isValid());
     previous = QDir::currentPath();
     QDir::setCurrent(dir.path());
@@ -152,6 +153,16 @@ TEST_F(DownloadMainTest, ComponentsAsCreated) {
       EXPECT_TRUE(window->rect().contains(w->geometry())) << w->objectName().toStdString();
     }
   }
+  // Each path field says what it is for, inside its left edge, before any text.
+  const std::pair<QLineEdit*, const char*> labelled[] = {{window->edSatTp, "Channel database:"},
+                                                         {window->edFileName, "Save to:"}};
+  for (const auto& [field, text] : labelled) {
+    auto* label = field->findChild<QLabel*>();
+    ASSERT_NE(label, nullptr) << text;
+    EXPECT_EQ(label->text(), text);
+    EXPECT_TRUE(field->rect().contains(label->geometry())) << text;
+    EXPECT_GE(field->textMargins().left(), label->geometry().right()) << text;
+  }
   Load(window->btnLoadOpeningPic);
   window->edSatTp->setText("./sattpdat.tpd");
   window->edFileName->setText("./irddata.dat");
@@ -225,6 +236,7 @@ TEST_F(DownloadMainTest, ADroppedFileNamesTheFileButStartStillAsksForOne) {
   EXPECT_FALSE(window->FileNameChosen());
   window->BitBtn2->click();
   EXPECT_EQ(prompts.Messages(), QStringList{"You must set file name"});
+  EXPECT_TRUE(prompts.log[0].detail.contains("\"Save data file\"")) << prompts.log[0].detail.toStdString();
   EXPECT_FALSE(window->commSerial.IsOpen());
   QCoreApplication::processEvents();
   EXPECT_FALSE(sim->Has("rx C0FF"));
@@ -358,7 +370,13 @@ TEST_F(DownloadMainTest, AnErrorInsideTheTransferLeavesCancelThatCloses) {
   EXPECT_EQ(window->BitBtn2->text(), "Cancel");
   EXPECT_TRUE(window->commSerial.IsOpen());
   EXPECT_FALSE(window->Session().ReceivingPackets());
-  EXPECT_FALSE(window->Memo1->toPlainText().isEmpty());
+  // The log as it stands: readable, the received data described rather than shown byte for byte.
+  const QString log = window->Memo1->toPlainText();
+  EXPECT_FALSE(log.isEmpty());
+  EXPECT_TRUE(std::all_of(log.begin(), log.end(), [](QChar c) {
+    return c == '\n' || (c >= ' ' && c <= '~');
+  })) << log.toStdString();
+  EXPECT_TRUE(log.contains("STPG")) << log.toStdString();
   EXPECT_FALSE(QFile::exists(dir.filePath("area.dat")));
 
   prompts.log.clear();
