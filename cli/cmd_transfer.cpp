@@ -204,8 +204,7 @@ int Download(const std::vector<std::string>& args) {
     const std::string& path = options["--tpd"];
     SatTpFile f = ReadSatTpFile(path);
     if (f.check != SatTpCheck::Ok) {
-      std::fprintf(stderr, "%s\n%s: a channel database image file has %zu bytes, this file %llu\n",
-                   SatTpMessage(f.check), path.c_str(), kSatTpBufferSize, static_cast<unsigned long long>(f.size));
+      std::fprintf(stderr, "%s\n%s: %s\n", SatTpMessage(f.check), path.c_str(), SatTpRefusalDetail(f).c_str());
       return kExitFailure;
     }
     const auto i = static_cast<std::size_t>(MergeSource::SatTp);

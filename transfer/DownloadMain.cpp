@@ -20,7 +20,6 @@
 #include <QShowEvent>
 #include <QUrl>
 
-#include "channeldb/database_check.h"
 #include "common/file_io.h"
 #include "pictures/library_encoder.h"
 #include "transfer/data_area.h"
@@ -258,16 +257,8 @@ void TfrmIrdDownload::btnSatTpClick() {
   try {
     SatTpFile f = ReadSatTpFile(edSatTp->text().toStdString());
     if (f.check != SatTpCheck::Ok) {
-      frame_.Say(SatTpMessage(f.check), edSatTp->text().toStdString() + ": " + std::to_string(f.size) +
-                                            " bytes; a channel database image file has " +
-                                            std::to_string(kSatTpBufferSize));
+      frame_.Say(SatTpMessage(f.check), edSatTp->text().toStdString() + ": " + SatTpRefusalDetail(f));
       return;  // the buffer and its flag keep what they had
-    }
-    // The right size may still be no channel database; merged in, the receiver would take it as one.
-    const channeldb::DatabaseCheck verdict = channeldb::CheckDatabaseBytes(f.bytes);
-    if (!verdict.sound()) {
-      frame_.Say(kMsgSatTpInvalid, edSatTp->text().toStdString() + ": " + verdict.Reason());
-      return;
     }
     satTpBuffer_ = std::move(f.bytes);
     satTpFlag_ = true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "channeldb/database_check.h"
 #include "common/file_io.h"
 #include "transfer/software_image.h"
 #include "transfer/transfer_session.h"
@@ -44,6 +45,12 @@ SatTpFile ReadSatTpFile(const std::string& path) {
     f.check = f.size == 0 ? SatTpCheck::FileError : SatTpCheck::InvalidSize;
     return f;
   }
+  if (const channeldb::DatabaseCheck verdict = channeldb::CheckDatabaseBytes(f.bytes); !verdict.sound()) {
+    f.bytes.clear();
+    f.reason = verdict.Reason();
+    f.check = SatTpCheck::NotDatabase;
+    return f;
+  }
   f.check = SatTpCheck::Ok;
   return f;
 }
@@ -55,9 +62,16 @@ const char* SatTpMessage(SatTpCheck check) {
     case SatTpCheck::FileError:
       return kMsgFileError;
     case SatTpCheck::InvalidSize:
+    case SatTpCheck::NotDatabase:
       return kMsgSatTpInvalid;
   }
   return nullptr;
+}
+
+std::string SatTpRefusalDetail(const SatTpFile& file) {
+  if (file.check == SatTpCheck::NotDatabase) return file.reason;
+  return std::to_string(file.size) + " bytes; a channel database image file has " +
+         std::to_string(kSatTpBufferSize);
 }
 
 }  // namespace orvane::transfer

@@ -51,19 +51,24 @@ using MergeSources = std::array<std::span<const std::uint8_t>, 4>;
 // data area of another size or a set source shorter than its row, before anything is copied.
 void ApplyMerge(std::span<std::uint8_t> dataArea, const MergeSources& sources);
 
-enum class SatTpCheck { Ok, FileError, InvalidSize };
+enum class SatTpCheck { Ok, FileError, InvalidSize, NotDatabase };
 
 struct SatTpFile {
   SatTpCheck check = SatTpCheck::FileError;
   std::uint64_t size = 0;
   std::vector<std::uint8_t> bytes;  // the 65,536 bytes when Ok
+  std::string reason;               // NotDatabase: what is wrong with it
 };
 
 // Reads a channel database image file as "Sat/Tp Data" takes it: empty is FileError, anything but 65,536
-// bytes InvalidSize. Throws files::FileError when the file cannot be opened or read.
+// bytes InvalidSize, and 65,536 bytes that orvane-cli db check would reject NotDatabase (merged in, the
+// receiver would take them as its channel database). Throws files::FileError when the file cannot be opened
+// or read.
 SatTpFile ReadSatTpFile(const std::string& path);
 
-// The message for a refused file (FileError, InvalidSize); nullptr for Ok.
+// The message for a refused file (FileError, InvalidSize, NotDatabase); nullptr for Ok.
 const char* SatTpMessage(SatTpCheck check);
+// Why it was refused, for the line under that message: its size against the 65,536 bytes, or what is wrong.
+std::string SatTpRefusalDetail(const SatTpFile& file);
 
 }  // namespace orvane::transfer

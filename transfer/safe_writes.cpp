@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "channeldb/database_check.h"
 #include "common/bytes.h"
 #include "common/file_io.h"
 #include "common/windows_dir.h"
@@ -62,8 +63,7 @@ std::string OutcomeReason(Outcome outcome) {
 
 bool HoldsChannelDatabase(std::span<const std::uint8_t> dataArea) {
   if (dataArea.size() != kDataAreaImageSize) return false;
-  return bytes::GetU32LE(dataArea, kChannelDataOffset) == kDatabaseMarker &&
-         bytes::GetU32LE(dataArea, kChannelDataOffset + kDatabaseEndMarkerOffset) == kDatabaseMarker;
+  return channeldb::CheckDatabaseBytes(bytes::Slice(dataArea, kChannelDataOffset, kChannelDataBytes)).imageFile;
 }
 
 std::string DefaultBackupFolder() {

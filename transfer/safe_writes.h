@@ -28,10 +28,8 @@ inline constexpr std::size_t kPictureImageBytes = kRadioMergeOffset + kRadioMerg
 // What a read-back can compare of a picture image: the bytes the channel database does not cover.
 inline constexpr std::size_t kPictureVerifyBytes = kChannelDataOffset - kPictureImageOffset;
 
-// A database image file begins and ends (at 0x6FFC) with this marker; without both, the library reads the
-// file as its built-in defaults, so the data area holds no channel database.
-inline constexpr std::uint32_t kDatabaseMarker = 0xBAB0BAB0;
-inline constexpr std::size_t kDatabaseEndMarkerOffset = 0x6FFC;
+// A whole data area whose channel database part is a database image file (its markers are right; without
+// them the library reads it as its built-in defaults). Judged as orvane-cli db check judges a file.
 bool HoldsChannelDatabase(std::span<const std::uint8_t> dataArea);
 
 // What an upload wrote, for a read-back.

@@ -51,10 +51,11 @@ TEST_F(DownloadMergeCli, AllFourSourcesAndTheBase) {
                          " --bitrate 3000000 --brightness 40 --fill ff pic.jpg " + kind + ".slot");
     ASSERT_EQ(r.status, 0) << r.out;
   }
-  std::vector<std::uint8_t> db(65536), base(262144);
-  for (std::size_t i = 0; i < db.size(); ++i) db[i] = static_cast<std::uint8_t>(0x40 + i % 17);
+  ASSERT_EQ(Cli("db defaults db.tpd").status, 0);
+  const auto db = Read(dir / "db.tpd");
+  ASSERT_EQ(db.size(), 65536u);
+  std::vector<std::uint8_t> base(262144);
   for (std::size_t i = 0; i < base.size(); ++i) base[i] = static_cast<std::uint8_t>(0x90 + i % 5);
-  Write(dir / "db.tpd", db);
   Write(dir / "base.dat", base);
 
   orvane::testing::SimProcess sim({}, Bin("ird-sim"));

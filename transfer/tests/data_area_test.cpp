@@ -7,6 +7,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "channeldb/tests/database_file_fixtures.h"
 #include "common/file_io.h"
 #include "transfer/transfer_session.h"
 
@@ -102,7 +103,7 @@ TEST_F(SatTpFileTest, SizesDecide) {
                         {65535, SatTpCheck::InvalidSize, "Invaild data file"},
                         {65537, SatTpCheck::InvalidSize, "Invaild data file"},
                         {1, SatTpCheck::InvalidSize, "Invaild data file"},
-                        {65536, SatTpCheck::Ok, nullptr}};
+                        {65536, SatTpCheck::NotDatabase, "Invaild data file"}};
   for (const auto& c : cases) {
     const SatTpFile f = ReadSatTpFile(Make(c.size));
     EXPECT_EQ(f.check, c.check) << c.size;
@@ -112,11 +113,24 @@ TEST_F(SatTpFileTest, SizesDecide) {
     } else {
       EXPECT_EQ(SatTpMessage(f.check), nullptr);
     }
-    EXPECT_EQ(f.bytes.size(), c.check == SatTpCheck::Ok ? 65536u : 0u);
-    if (c.check == SatTpCheck::Ok) {
-      EXPECT_EQ(f.bytes, Pattern(65536, 9));
-    }
+    EXPECT_TRUE(f.bytes.empty());
   }
+}
+
+// The right size is not enough: merged in, the receiver would take any 65,536 bytes as its channel database.
+TEST_F(SatTpFileTest, OnlyASoundDatabaseImageFileIsTaken) {
+  const std::string pattern = Make(65536);
+  const SatTpFile refused = ReadSatTpFile(pattern);
+  EXPECT_EQ(refused.check, SatTpCheck::NotDatabase);
+  EXPECT_NE(SatTpRefusalDetail(refused).find("not a database image file"), std::string::npos)
+      << SatTpRefusalDetail(refused);
+
+  const std::string sound = (dir / "sound.tpd").string();
+  ASSERT_EQ(orvane::test::SaveDefaultsWithNoise(sound, 0), KORVA_SAVE_OK);
+  const SatTpFile taken = ReadSatTpFile(sound);
+  EXPECT_EQ(taken.check, SatTpCheck::Ok);
+  EXPECT_EQ(SatTpMessage(taken.check), nullptr);
+  EXPECT_EQ(taken.bytes, orvane::files::ReadFileWhole(sound));
 }
 
 TEST_F(SatTpFileTest, UnreadableFilesRaiseWithTheReason) {

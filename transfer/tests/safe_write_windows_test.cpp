@@ -32,6 +32,9 @@ using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
+// What a database image file begins and ends (at 0x6FFC) with.
+constexpr std::uint32_t kDatabaseMarker = 0xBAB0BAB0;
+
 // A data area of the pattern `seed`, with a channel database (both markers) when `database`.
 Bytes Area(unsigned seed, bool database) {
   Bytes a(kDataAreaImageSize);

@@ -1,7 +1,6 @@
-// What the transfer window tests set up around the windows: a scratch home, so that no test reads or writes
-// the user's own settings or backups (QSettings takes its folder once per process, so the folder is one per
-// test binary and each test starts with it empty), and the platform's double-click interval, which decides
-// whether a second press on Start is the second half of a double click or a Cancel.
+// What the transfer window tests set up around the windows: the scratch home of the test application, emptied
+// for each test, and the platform's double-click interval, which decides whether a second press on Start is
+// the second half of a double click or a Cancel.
 #pragma once
 
 #include <QDir>
@@ -9,21 +8,15 @@
 #include <QSettings>
 #include <QStyleHints>
 #include <QTemporaryDir>
-#include <cstdlib>
 
 #include "transfer/transfer_frame.h"
+#include "ui/tests/qt_app.h"
 
 namespace window_test {
 
 inline QTemporaryDir& ScratchHome() {
-  static QTemporaryDir dir;
-  static const bool set = [] {
-    ::setenv("XDG_CONFIG_HOME", QDir(dir.path()).filePath("config").toLocal8Bit().constData(), 1);
-    ::setenv("XDG_DATA_HOME", QDir(dir.path()).filePath("data").toLocal8Bit().constData(), 1);
-    return true;
-  }();
-  (void)set;
-  return dir;
+  TestApp();
+  return TestHome();
 }
 
 // The backups folder the windows use in the scratch home.
