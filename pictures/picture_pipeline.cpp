@@ -204,7 +204,7 @@ std::string SizeAgainstLimit(PictureKind kind, std::int32_t encodedLength) {
 }
 
 std::string TooBigDetail(PictureKind kind, std::int32_t encodedLength) {
-  if (encodedLength < 0) return "The encoder gave no picture (length " + std::to_string(encodedLength) + ").";
+  if (encodedLength <= 0) return "The encoder gave no picture (length " + std::to_string(encodedLength) + ").";
   return std::string("The encoded picture has ") + Grouped(encodedLength) + " bytes; the " + KindTitle(kind) +
          " slot takes less than " + Grouped(static_cast<std::int64_t>(Geometry(kind).limit)) +
          ". Lower the bitrate or the brightness and press Set again.";
@@ -399,8 +399,9 @@ SetResult PictureSet::Set(PictureKind kind, const SetRequest& request, const std
   result.encodedLength = length;
 
   const SlotGeometry g = Geometry(kind);
-  // A negative length is no picture at all; it is refused like one that does not fit.
-  if (length < 0 || static_cast<std::size_t>(length) >= g.limit) {
+  // A length of 0 or below is no picture at all (the encoder failed): it is refused like one that does not
+  // fit, rather than filling the slot with an empty stream and saying "Success".
+  if (length <= 0 || static_cast<std::size_t>(length) >= g.limit) {
     result.outcome = SetOutcome::TooBig;
     return result;
   }

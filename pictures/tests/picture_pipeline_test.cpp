@@ -171,6 +171,7 @@ TEST(PlainWords, SizesAgainstTheSlotsLimit) {
       "The encoded picture has 18,400 bytes; the Main Menu slot takes less than 18,400. Lower the bitrate "
       "or the brightness and press Set again.");
   EXPECT_EQ(pics::TooBigDetail(PictureKind::Radio, -1), "The encoder gave no picture (length -1).");
+  EXPECT_EQ(pics::TooBigDetail(PictureKind::Radio, 0), "The encoder gave no picture (length 0).");
 }
 
 TEST(PictureSet, SetFillsTheSlotAsTheReceiverExpects) {
@@ -245,6 +246,7 @@ TEST(PictureSet, LimitsAreExclusiveAndARefusedOrDeclinedSetChangesNothing) {
       {PictureKind::MainMenu, 18400, pics::SetOutcome::TooBig},
       {PictureKind::MainMenu, 18399, pics::SetOutcome::Success},
       {PictureKind::MainMenu, -1, pics::SetOutcome::TooBig},
+      {PictureKind::Opening, 0, pics::SetOutcome::TooBig},  // an encoder that failed: no empty "Success"
   };
   for (const auto& c : cases) {
     const std::vector<std::uint8_t> before(set.Slot(c.kind).begin(), set.Slot(c.kind).end());
