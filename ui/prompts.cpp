@@ -1,8 +1,11 @@
 #include "ui/prompts.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
@@ -34,14 +37,26 @@ namespace {
 // buttons off the screen, so it goes behind "Show Details..." with its first lines shown.
 void SetDetail(QMessageBox& box, const QString& detail) {
   constexpr int kShownLines = 15;
+  // A box sizes itself to its main text, which is often a few words: a sentence under it would wrap into a
+  // narrow column. Up to this width the detail keeps its lines whole.
+  constexpr int kDetailWidth = 460;
   if (detail.isEmpty()) return;
   const QStringList lines = detail.split(QLatin1Char('\n'));
   if (lines.size() <= kShownLines) {
     box.setInformativeText(detail);
-    return;
+  } else {
+    box.setInformativeText(lines.mid(0, kShownLines).join(QLatin1Char('\n')) + QStringLiteral("\n..."));
+    box.setDetailedText(detail);
   }
-  box.setInformativeText(lines.mid(0, kShownLines).join(QLatin1Char('\n')) + QStringLiteral("\n..."));
-  box.setDetailedText(detail);
+  if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+    QFont smaller = label->font();
+    smaller.setPointSizeF(smaller.pointSizeF() * 0.9);
+    label->setFont(smaller);
+    int widest = 0;
+    for (const QString& line : lines.mid(0, kShownLines))
+      widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
+    label->setMinimumWidth(std::min(widest + 1, kDetailWidth));
+  }
 }
 
 }  // namespace
