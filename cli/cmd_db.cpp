@@ -29,6 +29,7 @@ int Usage(std::FILE* out) {
                "usage: orvane-cli db show FILE       print the satellite, transponder and channel lists\n"
                "       orvane-cli db check FILE      say what is wrong with a database image file\n"
                "       orvane-cli db defaults OUT    write the built-in default database to OUT\n"
+               "       orvane-cli db create OUT      write an empty database to OUT\n"
                "       orvane-cli db export FILE OUT.csv\n"
                "                                     write the lists as CSV (UTF-8, one row per channel)\n"
                "       orvane-cli db diff A B        list what B adds to, removes from and changes in A;\n"
@@ -160,6 +161,19 @@ int Defaults(const std::string& out) {
   return 0;
 }
 
+// An empty model saved as the editor saves: every slot unused, named Other01 onwards.
+int Create(const std::string& out) {
+  Buffers b;
+  const orvane::editor::SaveOutcome outcome =
+      orvane::editor::SaveDatabaseFile(out, *b.db, 0, *b.image, *b.names, *b.channels);
+  if (!outcome.ok()) {
+    std::fprintf(stderr, "%s\n", orvane::editor::SaveFailureText(out, outcome).c_str());
+    return 1;
+  }
+  std::printf("wrote an empty database to %s\n", out.c_str());
+  return 0;
+}
+
 int Export(const std::string& path, const std::string& out) {
   namespace files = orvane::files;
   try {
@@ -202,6 +216,7 @@ int Run(const std::vector<std::string>& args) {
     if (args[0] == "show") return Show(args[1]);
     if (args[0] == "check") return Check(args[1]);
     if (args[0] == "defaults") return Defaults(args[1]);
+    if (args[0] == "create") return Create(args[1]);
   }
   if (args.size() == 3) {
     if (args[0] == "export") return Export(args[1], args[2]);
