@@ -60,24 +60,42 @@ SaveChoice QtPrompts::AskSaveDiscardCancel(const QString& text, const QString& c
 }
 
 namespace {
-std::optional<QString> RunDialog(const FileDialogRequest& r, QFileDialog::AcceptMode mode) {
-  QFileDialog dialog(QApplication::activeWindow(), r.title, r.initialDir.isEmpty() ? QStringLiteral(".") : r.initialDir);
+// The chosen files; empty when the user cancels.
+QStringList RunDialog(const FileDialogRequest& r, QFileDialog::AcceptMode mode, QFileDialog::FileMode files) {
+  QFileDialog dialog(QApplication::activeWindow(), r.title,
+                     r.initialDir.isEmpty() ? QStringLiteral(".") : r.initialDir);
   dialog.setAcceptMode(mode);
-  dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  dialog.setFileMode(files);
   const QStringList filters = ToQtFilter(r.filter).split(QStringLiteral(";;"), Qt::SkipEmptyParts);
   dialog.setNameFilters(filters);
   if (r.filterIndex >= 1 && r.filterIndex <= filters.size()) dialog.selectNameFilter(filters[r.filterIndex - 1]);
   if (!r.fileName.isEmpty()) dialog.selectFile(r.fileName);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return dialog.selectedFiles().front();
+  if (dialog.exec() != QDialog::Accepted) return {};
+  return dialog.selectedFiles();
+}
+std::optional<QString> First(const QStringList& files) {
+  if (files.isEmpty()) return std::nullopt;
+  return files.front();
 }
 }  // namespace
 
 std::optional<QString> QtPrompts::ChooseOpenFile(const FileDialogRequest& request) {
-  return RunDialog(request, QFileDialog::AcceptOpen);
+  return First(RunDialog(request, QFileDialog::AcceptOpen, QFileDialog::ExistingFile));
 }
 std::optional<QString> QtPrompts::ChooseSaveFile(const FileDialogRequest& request) {
-  return RunDialog(request, QFileDialog::AcceptSave);
+  return First(RunDialog(request, QFileDialog::AcceptSave, QFileDialog::AnyFile));
+}
+std::optional<QStringList> QtPrompts::ChooseOpenFiles(const FileDialogRequest& request) {
+  QStringList files = RunDialog(request, QFileDialog::AcceptOpen, QFileDialog::ExistingFiles);
+  if (files.isEmpty()) return std::nullopt;
+  return files;
+}
+
+std::optional<QString> QtPrompts::ChooseFolder(const FileDialogRequest& r) {
+  const QString folder = QFileDialog::getExistingDirectory(
+      QApplication::activeWindow(), r.title, r.initialDir.isEmpty() ? QStringLiteral(".") : r.initialDir);
+  if (folder.isEmpty()) return std::nullopt;
+  return folder;
 }
 
 void RecordingPrompts::Message(const QString& text, MessageKind kind, const QString& caption,
@@ -101,12 +119,20 @@ bool RecordingPrompts::AskYesNo(const QString& text, const QString& caption) {
   return a;
 }
 
-// The next scripted answer of a file dialog, or a cancel when none is left.
-std::optional<QString> RecordingPrompts::NextFile() {
-  if (files.empty()) return std::nullopt;
-  std::optional<QString> f = std::move(files.front());
-  files.pop_front();
+namespace {
+// The next scripted answer of a dialog, or a cancel when none is left.
+template <class T>
+std::optional<T> TakeFront(std::deque<std::optional<T>>& queue) {
+  std::optional<T> f;
+  if (queue.empty()) return f;
+  f.swap(queue.front());
+  queue.pop_front();
   return f;
+}
+}  // namespace
+
+std::optional<QString> RecordingPrompts::NextFile() {
+  return TakeFront(files);
 }
 
 std::optional<QString> RecordingPrompts::ChooseOpenFile(const FileDialogRequest& request) {
@@ -116,6 +142,17 @@ std::optional<QString> RecordingPrompts::ChooseOpenFile(const FileDialogRequest&
 
 std::optional<QString> RecordingPrompts::ChooseSaveFile(const FileDialogRequest& request) {
   log.push_back({Entry::Type::SaveDialog, request.fileName, MessageKind::Information, request.title, request, {}});
+  return NextFile();
+}
+
+std::optional<QStringList> RecordingPrompts::ChooseOpenFiles(const FileDialogRequest& request) {
+  log.push_back(
+      {Entry::Type::OpenFilesDialog, request.fileName, MessageKind::Information, request.title, request, {}});
+  return TakeFront(fileLists);
+}
+
+std::optional<QString> RecordingPrompts::ChooseFolder(const FileDialogRequest& request) {
+  log.push_back({Entry::Type::FolderDialog, request.initialDir, MessageKind::Information, request.title, request, {}});
   return NextFile();
 }
 
