@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "channelimport/tests/source_builder.h"
 #include "editor/editor_core.h"
 #include "editor/tests/test_databases.h"
 
@@ -13,43 +14,7 @@ namespace orvane::channelimport {
 namespace {
 
 using namespace testdb;
-
-// Sources written by hand, each record at the next line of its file.
-class Source {
- public:
-  explicit Source(std::string path, bool ordered = false) {
-    file_.path = std::move(path);
-    file_.ordered = ordered;
-    file_.format = ordered ? SourceFormat::Csv : SourceFormat::SatellitesXml;
-  }
-  Source& Sat(std::uint32_t east, std::string name) {
-    file_.satellites.push_back({std::move(name), east, {}, Next()});
-    return *this;
-  }
-  Source& Tp(int frequency, int symbolRate, int polarity, int fec = kFec34) {
-    file_.satellites.back().transponders.push_back({frequency, symbolRate, polarity, fec, {}, Next()});
-    return *this;
-  }
-  Source& Ch(int video, int audio, std::string name) {
-    file_.satellites.back().transponders.back().channels.push_back(
-        {std::move(name), video, audio, video, Next()});
-    return *this;
-  }
-  // `n` transponders from `frequency` up in 10 MHz steps, each with `channels` channels.
-  Source& Tps(int n, int frequency, int channels = 0) {
-    for (int i = 0; i < n; ++i) {
-      Tp(frequency + 10 * i, 27500, H);
-      for (int c = 0; c < channels; ++c) Ch(1000 + c, 2000 + c, "C" + std::to_string(c));
-    }
-    return *this;
-  }
-  operator SourceFile() const { return file_; }
-
- private:
-  Origin Next() { return {file_.path, ++line_}; }
-  SourceFile file_;
-  int line_ = 0;
-};
+using Source = SourceBuilder;
 
 ImportPlan Plan(const DATABASESATELLITETABLE& model, std::vector<SourceFile> sources,
                 MergeMode mode = MergeMode::Update, std::vector<bool> enabled = {}) {

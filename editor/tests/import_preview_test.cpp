@@ -1,0 +1,158 @@
+// The import preview driven through its widgets, over sources written by hand.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <filesystem>
+#include <map>
+
+#include "channelimport/tests/source_builder.h"
+#include "editor/ImportPreview.h"
+#include "editor/tests/test_databases.h"
+#include "ui/app_context.h"
+#include "ui/tests/qt_app.h"
+
+namespace ci = orvane::channelimport;
+using namespace testdb;
+using Source = ci::SourceBuilder;
+
+namespace {
+
+class ImportPreview : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestApp();
+    Put(*db_, 0, "", 190, {Tp(10714, 22000, H)});
+    Put(*db_, 1, "Hot Bird", 130, {Tp(10719, 27500, V, kFec34, {Ch(101, 102, 101, "One")})});
+    files_["/lists/a.xml"] = Source("/lists/a.xml")
+                                 .Sat(192, "Astra 1N/1P")
+                                 .Tp(10714, 27500, H)
+                                 .Tp(11000, 27500, V)
+                                 .Ch(201, 202, "Two")
+                                 .Sat(3300, "Hispasat")
+                                 .Tp(12000, 27500, H);
+    files_["/lists/lamedb"] = Source("/lists/lamedb").Sat(130, "").Tp(10719, 27500, V).Ch(301, 302, "Three");
+  }
+
+  // Reads what the test wrote; a path it does not know is a file that cannot be parsed.
+  TfrmImportPreview::SourceReader Reader() {
+    return [this](const std::string& path) -> std::vector<ci::SourceFile> {
+      read_.push_back(path);
+      const auto it = files_.find(path);
+      if (it == files_.end()) throw ci::SourceError(path, 12, "not a number where the frequency belongs");
+      return {it->second};
+    };
+  }
+
+  static QString Cell(const TfrmImportPreview& w, int row, int column) {
+    const QTableWidgetItem* item = w.sgSatellites->item(row, column);
+    return item ? item->text() : QStringLiteral("(none)");
+  }
+
+  std::unique_ptr<DATABASESATELLITETABLE> db_ = Empty();
+  std::map<std::string, ci::SourceFile> files_;
+  std::vector<std::string> read_;
+  orvane::ui::AppContext app_;
+  orvane::ui::RecordingPrompts prompts_;
+  orvane::ui::ScopedPrompts scoped_{app_, prompts_};
+};
+
+TEST_F(ImportPreview, ShowsWhereEverySatelliteLandsAndPlansAgainOnEveryChoice) {
+  TfrmImportPreview w(app_, *db_, Reader());
+  w.show();
+  EXPECT_FALSE(w.btnApply->isEnabled()) << "nothing to apply yet";
+  EXPECT_EQ(w.ggTransponders->format(), "Transponders after the import: 156 / 3,999");
+
+  prompts_.fileLists = {QStringList{"/lists/a.xml", "/lists/lamedb"}};
+  w.btnAddFiles->click();
+  ASSERT_EQ(w.sgSatellites->rowCount(), 3);
+  using C = TfrmImportPreview::Column;
+  const QStringList expected[] = {
+      {"19.2E", "Astra 1N/1P", "a.xml", "001 (19.0 E)", "1 new, 1 changed", "1 new"},
+      {"30.0W", "Hispasat", "a.xml", "new 003 Hispasat(330.0 E)", "1 new", ""},
+      {"13.0E", "", "lamedb", "002 Hot Bird(13.0 E)", "1 unchanged", "1 new"},
+  };
+  for (int r = 0; r < 3; ++r) {
+    QStringList row;
+    for (int c = C::kPositionColumn; c <= C::kChannelsColumn; ++c) row << Cell(w, r, c);
+    EXPECT_EQ(row, expected[r]) << r;
+    EXPECT_EQ(w.sgSatellites->item(r, C::kPositionColumn)->checkState(), Qt::Checked);
+  }
+  EXPECT_EQ(w.ggTransponders->format(), "Transponders after the import: 157 / 3,999");
+  EXPECT_EQ(w.ggChannels->format(), "Channels after the import: 3 / 400");
+  const QString report = w.memoReport->toPlainText();
+  EXPECT_TRUE(report.startsWith("comparing the database (-) with the database after the import (+)\n"))
+      << report.toStdString();
+  EXPECT_TRUE(report.contains("+ satellite 003 Hispasat(330.0 E) (1 transponder, 0 channels)"))
+      << report.toStdString();
+  EXPECT_TRUE(w.btnApply->isEnabled());
+
+  // Unchecked: Hispasat takes no slot and the counts follow.
+  w.sgSatellites->item(1, C::kPositionColumn)->setCheckState(Qt::Unchecked);
+  EXPECT_FALSE(w.plan().satellites[1].enabled);
+  EXPECT_EQ(Cell(w, 1, C::kTranspondersColumn), "");
+  EXPECT_EQ(Cell(w, 1, C::kMatchColumn), "new satellite");
+  EXPECT_EQ(w.plan().changedSlots, (std::vector<int>{0, 1}));
+  EXPECT_FALSE(w.memoReport->toPlainText().contains("Hispasat"));
+
+  // Replace: 19.0E keeps only what the list has.
+  w.cbMode->setCurrentIndex(static_cast<int>(ci::MergeMode::Replace));
+  EXPECT_EQ(w.plan().mode, ci::MergeMode::Replace);
+  EXPECT_EQ(Cell(w, 0, C::kTranspondersColumn), "1 new, 1 changed");
+  w.cbMode->setCurrentIndex(static_cast<int>(ci::MergeMode::Add));
+  EXPECT_EQ(Cell(w, 0, C::kTranspondersColumn), "1 new, 1 unchanged");
+
+  // A file already there is not added twice.
+  prompts_.fileLists = {QStringList{"/lists/a.xml"}};
+  w.btnAddFiles->click();
+  EXPECT_EQ(w.sgSatellites->rowCount(), 3);
+  EXPECT_EQ(w.sgSatellites->item(1, C::kPositionColumn)->checkState(), Qt::Unchecked) << "choices are kept";
+
+  if (const char* dir = std::getenv("ORVANE_SHOTS"))
+    w.grab().save(QString::fromLocal8Bit(dir) + "/import-preview.png");
+
+  w.btnApply->click();
+  EXPECT_EQ(w.result(), QDialog::Accepted);
+}
+
+TEST_F(ImportPreview, ASourceThatCannotBeReadIsNamedAndAddsNothing) {
+  TfrmImportPreview w(app_, *db_, Reader());
+  prompts_.fileLists = {QStringList{"/lists/a.xml", "/lists/bad.xml"}};
+  w.btnAddFiles->click();
+  EXPECT_EQ(prompts_.Messages(), QStringList{"/lists/bad.xml:12: not a number where the frequency belongs"});
+  EXPECT_EQ(prompts_.log.back().kind, orvane::ui::MessageKind::Error);
+  EXPECT_EQ(w.sgSatellites->rowCount(), 0);
+  EXPECT_TRUE(w.plan().changedSlots.empty());
+  EXPECT_FALSE(w.btnApply->isEnabled());
+
+  prompts_.fileLists = {std::nullopt};  // cancelled: nothing read
+  w.btnAddFiles->click();
+  EXPECT_EQ(read_.size(), 2u);
+
+  w.btnCancel->click();
+  EXPECT_EQ(w.result(), QDialog::Rejected);
+}
+
+TEST_F(ImportPreview, FoldersAndTheSystemsScanTables) {
+  TfrmImportPreview w(app_, *db_, Reader());
+  w.SetScanTablesFolder("/no/such/folder");
+  EXPECT_FALSE(w.btnAddScanTables->isEnabled());
+  const auto folder = std::filesystem::temp_directory_path();
+  w.SetScanTablesFolder(QString::fromStdString(folder.string()));
+  EXPECT_TRUE(w.btnAddScanTables->isEnabled());
+
+  prompts_.files = {QString("/lists/a.xml")};
+  w.btnAddFolder->click();
+  EXPECT_EQ(prompts_.log.back().type, orvane::ui::RecordingPrompts::Entry::Type::FolderDialog);
+  EXPECT_EQ(w.sgSatellites->rowCount(), 2);
+  files_[folder.string()] = files_["/lists/lamedb"];
+  w.btnAddScanTables->click();
+  EXPECT_EQ(read_.back(), folder.string());
+  EXPECT_EQ(w.sgSatellites->rowCount(), 3);
+}
+
+}  // namespace
