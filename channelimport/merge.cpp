@@ -54,10 +54,13 @@ bool Enabled(const MergeOptions& options, std::size_t i) {
   return i >= options.enabled.size() || options.enabled[i];
 }
 
-// Who put a channel of the result where it is: a source channel of plan row `plan`, or the model (-1).
+// What the import did to a channel slot of the result: the source channel (of plan row `plan`, listed by
+// transponder `from`) that added it or found it there; nothing for a channel it did not touch.
 struct ChannelMark {
   int plan = -1;
+  bool added = false;
   const SourceChannel* source = nullptr;
+  const SourceTransponder* from = nullptr;
 };
 
 struct TransponderMark {
@@ -65,7 +68,7 @@ struct TransponderMark {
   bool found = false;  // added or refreshed by this import: later listings of it change nothing
   int plan = -1;
   const SourceTransponder* source = nullptr;
-  std::vector<ChannelMark> channels;  // kChannelSlots entries once the import adds a channel
+  std::vector<ChannelMark> channels;  // kChannelSlots entries once the import adds or finds a channel
 };
 
 // What the import does to one satellite slot of the result.
@@ -91,8 +94,8 @@ struct NewSatellite {
 
 class Planner {
  public:
-  Planner(const DATABASESATELLITETABLE& model, const std::vector<SourceFile>& sources, const MergeOptions& options,
-          ImportPlan& plan)
+  Planner(const DATABASESATELLITETABLE& model, const std::vector<SourceFile>& sources,
+          const MergeOptions& options, ImportPlan& plan)
       : model_(model), options_(options), work_(kSatelliteSlots), plan_(plan) {
     std::unique_ptr<DATABASESATELLITETABLE> storage = std::move(plan_.result);
     plan_ = ImportPlan{};
@@ -197,8 +200,10 @@ class Planner {
       if (best == -1 && p.enabled) {
         NewSatellite fresh;
         fresh.position = position;
+        // A database's own satellite (an ordered source) may be nameless; a slot at position 0 may not (it
+        // would count as unused), which PlaceNewSatellites sees to.
         fresh.named = !src.sat->name.empty();
-        fresh.name = fresh.named ? src.sat->name : PositionText(position);
+        fresh.name = fresh.named || src.sf->ordered ? src.sat->name : PositionText(position);
         fresh.ordered = src.sf->ordered;
         fresh.file = src.file;
         news_.push_back(std::move(fresh));
@@ -317,12 +322,15 @@ class Planner {
     if (stp.frequency == 0) return LeaveOutTransponder(i, stp, kNoFrequency);
     auto& sat = Result(slot);
     SlotWork& w = Work(slot);
-    // A digital and an analog transponder are never one, whatever their frequencies.
+    // A digital and an analog transponder are never one, whatever their frequencies. The rows of an ordered
+    // source satellite are a database's own slots: none of them stands for another.
     const bool analog = stp.symbolRate == 0;
-    const editor::SkipRow otherKind = [&sat, analog](int r) {
-      return sat.transponders[static_cast<std::size_t>(r)].analog() != analog;
+    const bool ordered = sources_[static_cast<std::size_t>(i)].sf->ordered;
+    const editor::SkipRow skip = [&sat, &w, analog, ordered, i](int r) {
+      return sat.transponders[static_cast<std::size_t>(r)].analog() != analog ||
+             (ordered && w.marks[static_cast<std::size_t>(r)].plan == i);
     };
-    int row = editor::NearestTransponder(sat, w.rows, stp.frequency, stp.polarity, otherKind);
+    int row = editor::NearestTransponder(sat, w.rows, stp.frequency, stp.polarity, skip);
     if (row >= 0 && w.marks[static_cast<std::size_t>(row)].found) {
       ++p.transponders.unchanged;  // an earlier listing added or refreshed it
     } else if (row >= 0) {
@@ -382,16 +390,25 @@ class Planner {
     SatellitePlan& p = plan_.satellites[static_cast<std::size_t>(i)];
     auto& tp = Result(slot).transponders[static_cast<std::size_t>(row)];
     auto& mark = Work(slot).marks[static_cast<std::size_t>(row)];
+    // As with transponders: the channels an ordered source lists for one transponder are all its own.
+    const bool ordered = sources_[static_cast<std::size_t>(i)].sf->ordered;
+    const editor::SkipRow skip = [&mark, &stp, ordered](int c) {
+      return ordered && !mark.channels.empty() && mark.channels[static_cast<std::size_t>(c)].from == &stp;
+    };
     for (const SourceChannel& sch : stp.channels) {
       const int n = editor::ChannelRowCount(tp);
-      int c =
-          editor::MatchingChannel(tp, n, editor::ChannelRule::SamePids, sch.videoPid, sch.audioPid, sch.name);
+      int c = editor::MatchingChannel(tp, n, editor::ChannelRule::SamePids, sch.videoPid, sch.audioPid,
+                                      sch.name, skip);
       if (c < 0)
         c = editor::MatchingChannel(tp, n, editor::ChannelRule::SameName, sch.videoPid, sch.audioPid,
-                                    sch.name);
+                                    sch.name, skip);
       const char* why = nullptr;
       if (c >= 0) {
         ++p.channels.unchanged;
+        if (ordered) {
+          if (mark.channels.empty()) mark.channels.resize(kChannelSlots);
+          mark.channels[static_cast<std::size_t>(c)] = {i, false, &sch, &stp};
+        }
         continue;
       }
       if (sch.videoPid == 0 && sch.audioPid == 0)
@@ -409,7 +426,7 @@ class Planner {
       ch.pcrPid = sch.pcrPid;
       ch.name = sch.name;
       if (mark.channels.empty()) mark.channels.resize(kChannelSlots);
-      mark.channels[static_cast<std::size_t>(n)] = {i, &sch};
+      mark.channels[static_cast<std::size_t>(n)] = {i, true, &sch, &stp};
       ++p.channels.added;
     }
   }
@@ -466,7 +483,7 @@ class Planner {
         // Every channel of a transponder the import added came from a source; each goes with it.
         int channels = 0;
         for (const ChannelMark& cm : mark.channels) {
-          if (cm.plan < 0) continue;
+          if (!cm.added) continue;
           SatellitePlan& owner = plan_.satellites[static_cast<std::size_t>(cm.plan)];
           --owner.channels.added;
           ++owner.channels.leftOut;
@@ -503,7 +520,7 @@ class Planner {
         auto& tp = sat.transponders[static_cast<std::size_t>(r)];
         for (int c = kChannelSlots - 1; c >= 0 && total > kChannelTableEntries; --c) {
           ChannelMark& cm = mark.channels[static_cast<std::size_t>(c)];
-          if (cm.plan < 0) continue;
+          if (!cm.added) continue;
           SatellitePlan& p = plan_.satellites[static_cast<std::size_t>(cm.plan)];
           --p.channels.added;
           ++p.channels.leftOut;

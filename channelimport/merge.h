@@ -11,13 +11,17 @@
 //    export, one row per satellite of a database) never lands on a satellite it added itself: two of its
 //    satellites at one position stay two.
 //  - none near: a new satellite in a free slot after the listed ones (then in the free slots between them),
-//    named as the source names it, or by its position ("19.2E") when the source names none, since a slot at
-//    position 0 without a name counts as unused. New satellites of ordered sources come first, in their own
+//    named as the source names it, or by its position ("19.2E") when the source names none (an ordered source
+//    keeps its nameless satellites nameless unless they lie at 0.0E, where a slot without a name counts as
+//    unused). New satellites of ordered sources come first, in their own
 //    order; the others follow by position, east tenths ascending. Beyond the 156 slots they are left out.
 //  - a transponder lands on the nearest one of the same polarity within 2 MHz (NearestTransponder, as the
 //    comparison pairs them) of the same kind (digital or analog); a channel on one with the same video and
 //    audio PIDs, else the same name (MatchingChannel). What an earlier source satellite added or refreshed is
 //    found again and counts as unchanged: a transponder listed twice is added once, the first listing wins.
+//    An ordered source stands for a database's own slots, so within one of its satellites (or transponders)
+//    no row stands for another: each finds a row of its own or is added, and a CSV export merged into an empty
+//    database gives back what was exported, nameless satellites and repeated frequencies included.
 //
 // Modes: Update adds what is missing and refreshes the symbol rate and FEC of the transponders it finds;
 // Add only adds; Replace makes a satellite's transponders the source's, in the source's order (several source

@@ -212,6 +212,51 @@ TEST(MergeSatellites, OrderedSourcesKeepTheirSatellites) {
   EXPECT_EQ(editor::TransponderRowCount(At(plan, 1)), 0);
 }
 
+// What a CSV export of a database holds, read back: every listed satellite, transponder and channel in order.
+SourceFile Exported(const DATABASESATELLITETABLE& db) {
+  SourceBuilder out("db.csv", true);
+  for (const int s : editor::SatelliteRowSlots(db)) {
+    const auto& sat = db.satellites[static_cast<std::size_t>(s)];
+    out.Sat(sat.eastPosition, sat.name);
+    for (int t = 0; t < editor::TransponderRowCount(sat); ++t) {
+      const auto& tp = sat.transponders[static_cast<std::size_t>(t)];
+      out.Tp(tp.frequency, tp.symbolRate, tp.polarity, tp.fec);
+      for (int c = 0; c < editor::ChannelRowCount(tp); ++c) {
+        const auto& ch = tp.channels[static_cast<std::size_t>(c)];
+        out.Ch(ch.videoPid, ch.audioPid, ch.name, ch.pcrPid);
+      }
+    }
+  }
+  return out;
+}
+
+// An export merged into an empty database gives the database back, and merged into the database itself
+// changes nothing: nameless satellites, two satellites at one position, transponders 2 MHz apart and channels
+// that share PIDs or a name all stay apart.
+TEST(MergeSatellites, AnExportGoesBackWhole) {
+  auto db = Empty();
+  Put(*db, 0, "", 190, {Tp(10959, 6398, H), Tp(10959, 5632, H), Tp(10961, 27500, H)});
+  Put(*db, 1, "Eutelsat 28A", 282,
+      {Tp(11000, 27500, V, kFec34,
+          {testdb::Ch(101, 102, 103, "Same"), testdb::Ch(101, 102, 104, "Same"),
+           testdb::Ch(201, 202, 0, "Same")})});
+  Put(*db, 2, "Astra 2", 282, {Tp(11000, 27500, V), Tp(3600, 0, H, 1, {testdb::Ch(720, 700, 1, "Analog")})});
+  Put(*db, 3, "", 280);
+  Put(*db, 4, "Thor", 3590);
+  const SourceFile csv = Exported(*db);
+
+  const ImportPlan intoEmpty = Plan(*Empty(), {csv});
+  const editor::DatabaseDiff back = editor::CompareDatabases(*db, *intoEmpty.result);
+  EXPECT_TRUE(back.equal()) << editor::DiffReport(*db, *intoEmpty.result, back, "db", "back");
+  EXPECT_TRUE(intoEmpty.leftOut.empty());
+
+  for (const MergeMode mode : {MergeMode::Update, MergeMode::Add, MergeMode::Replace}) {
+    const ImportPlan again = Plan(*db, {csv}, mode);
+    EXPECT_TRUE(again.changedSlots.empty()) << MergeModeName(mode);
+    EXPECT_TRUE(again.diff.equal()) << MergeModeName(mode);
+  }
+}
+
 // The four limits: each addition that does not fit is named with its origin and why, nothing of the model is
 // pushed out, and a save keeps everything the result holds.
 TEST(MergeLimits, WhatDoesNotFitIsNamed) {

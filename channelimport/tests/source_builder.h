@@ -25,9 +25,10 @@ class SourceBuilder {
     file_.satellites.back().transponders.push_back({frequency, symbolRate, polarity, fec, {}, Next()});
     return *this;
   }
-  SourceBuilder& Ch(int video, int audio, std::string name) {
+  // The PCR PID is the video PID unless given.
+  SourceBuilder& Ch(int video, int audio, std::string name, int pcr = -1) {
     file_.satellites.back().transponders.back().channels.push_back(
-        {std::move(name), video, audio, video, Next()});
+        {std::move(name), video, audio, pcr < 0 ? video : pcr, Next()});
     return *this;
   }
   // `n` horizontal transponders from `frequency` up in 10 MHz steps, each with `channels` channels.
