@@ -1,7 +1,12 @@
 #include "channelimport/channel_sources.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
+
+#include "channelimport/source_readers.h"
+#include "common/file_io.h"
 
 namespace orvane::channelimport {
 
@@ -47,6 +52,85 @@ std::optional<std::uint32_t> ParsePosition(std::string_view text) {
   const std::uint32_t tenths = whole * 10 + tenth;
   if (tenths > kHalfCircle) return std::nullopt;
   return west ? (kFullCircle - tenths) % kFullCircle : tenths;
+}
+
+std::string_view WithoutBom(std::string_view content) {
+  constexpr std::string_view kBom = "\xEF\xBB\xBF";
+  if (content.starts_with(kBom)) content.remove_prefix(kBom.size());
+  return content;
+}
+
+std::optional<SourceFormat> DetectFormat(std::string_view content) {
+  if (LooksLikeLamedb(content)) return SourceFormat::Lamedb;
+  if (LooksLikeSatellitesXml(content)) return SourceFormat::SatellitesXml;
+  if (LooksLikeDvbv5(content)) return SourceFormat::Dvbv5;
+  if (LooksLikeCsv(content)) return SourceFormat::Csv;
+  return std::nullopt;
+}
+
+const char* FormatName(SourceFormat format) {
+  switch (format) {
+    case SourceFormat::SatellitesXml:
+      return "satellites.xml";
+    case SourceFormat::Dvbv5:
+      return "dvbv5 scan table";
+    case SourceFormat::Lamedb:
+      return "lamedb";
+    case SourceFormat::Csv:
+      return "CSV";
+  }
+  return "?";
+}
+
+SourceFile ParseSource(std::string_view content, const std::string& path) {
+  if (content.empty()) throw SourceError(path, 0, "empty file");
+  const auto format = DetectFormat(content);
+  if (!format) throw SourceError(path, 0, "not a satellites.xml, dvbv5 scan table, lamedb or CSV file");
+  switch (*format) {
+    case SourceFormat::SatellitesXml:
+      return ReadSatellitesXml(content, path);
+    case SourceFormat::Dvbv5:
+      return ReadDvbv5(content, path);
+    case SourceFormat::Lamedb:
+      return ReadLamedb(content, path);
+    case SourceFormat::Csv:
+      return ReadCsv(content, path);
+  }
+  throw SourceError(path, 0, "unknown kind of file");
+}
+
+SourceFile ReadSourceFile(const std::string& path) {
+  std::string content;
+  try {
+    files::ReadFileWhole(path, content, kMaxSourceBytes);
+  } catch (const files::FileError& e) {
+    throw SourceError(path, 0, e.reason());
+  }
+  return ParseSource(content, path);
+}
+
+std::vector<SourceFile> ReadSources(const std::string& fileOrFolder) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!fs::is_directory(fileOrFolder, ec)) return {ReadSourceFile(fileOrFolder)};
+  // Regular files in name order; hidden files and subfolders are none of the sources.
+  std::vector<std::string> names;
+  fs::directory_iterator it(fileOrFolder, ec);
+  if (ec) throw SourceError(fileOrFolder, 0, "cannot read the folder: " + ec.message());
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) throw SourceError(fileOrFolder, 0, "cannot read the folder: " + ec.message());
+    const std::string name = it->path().filename().string();
+    std::error_code typeError;
+    if (name.starts_with('.') || !it->is_regular_file(typeError)) continue;
+    names.push_back(name);
+  }
+  if (names.empty()) throw SourceError(fileOrFolder, 0, "the folder holds no files to read");
+  std::sort(names.begin(), names.end());
+  std::vector<SourceFile> sources;
+  sources.reserve(names.size());
+  for (const std::string& name : names)
+    sources.push_back(ReadSourceFile((fs::path(fileOrFolder) / name).string()));
+  return sources;
 }
 
 }  // namespace orvane::channelimport

@@ -1,0 +1,15 @@
+// Arbitrary bytes as a channel list CSV, through the header, quoting, grouping and ordering; then the same
+// through the kind detection that picks a reader.
+#include <cstdint>
+#include <string>
+
+#include "channelimport/source_readers.h"
+#include "fuzz/channel_source_checks.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  namespace ci = orvane::channelimport;
+  const std::string_view content(reinterpret_cast<const char*>(data), size);
+  orvane::fuzz::FuzzReader(ci::ReadCsv, content, "channels.csv");
+  orvane::fuzz::FuzzReader(ci::ParseSource, content, "channels.csv");
+  return 0;
+}
