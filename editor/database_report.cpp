@@ -186,6 +186,20 @@ Pairing PairSatellites(const DATABASESATELLITETABLE& a, const std::vector<int>& 
     if (s.name.empty()) return std::nullopt;
     return s.name;
   };
+  // A satellite that stays in its slot at its position is the same one, unless both sides name it and the
+  // names differ: a nameless satellite that was given a name (as an import gives one) is not another
+  // satellite.
+  std::vector<int> rowOfSlotB(kSatelliteSlots, -1);
+  for (std::size_t j = 0; j < rowsB.size(); ++j)
+    rowOfSlotB[static_cast<std::size_t>(rowsB[j])] = static_cast<int>(j);
+  for (std::size_t i = 0; i < rowsA.size(); ++i) {
+    const int j = rowOfSlotB[static_cast<std::size_t>(rowsA[i])];
+    if (j < 0) continue;
+    const auto& sa = Sat(a, rowsA[i]);
+    const auto& sb = Sat(b, rowsA[i]);
+    if (sa.eastPosition == sb.eastPosition && (sa.name == sb.name || sa.name.empty() || sb.name.empty()))
+      p.Pair(static_cast<int>(i), j);
+  }
   PairByKey(p, by(a, rowsA, nameAndPosition), by(b, rowsB, nameAndPosition));
   PairByKey(p, by(a, rowsA, positionAndBand), by(b, rowsB, positionAndBand));
   PairByKey(p, by(a, rowsA, name), by(b, rowsB, name));

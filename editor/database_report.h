@@ -41,9 +41,10 @@ std::string DatabaseCsv(const DATABASESATELLITETABLE& db);
 // ------------------------------------------------------------------------------------------------
 //
 // What is the same thing on both sides:
-//  - satellites are paired by name and position; those left, by position and band (a renamed satellite);
-//    those left, by name when it is not empty (a moved one). In each step a satellite takes the first one
-//    left on the other side, in list order.
+//  - satellites in the same slot at the same position are one, unless both have names and they differ (a
+//    nameless satellite given a name is the same satellite); the others are paired by name and position;
+//    those left, by position and band (a renamed satellite); those left, by name when it is not empty (a
+//    moved one). In each step a satellite takes the first one left on the other side, in list order.
 //  - transponders of a paired satellite: same polarity and the same frequency, then same polarity and a
 //    frequency within 2 MHz (the nearest one: NearestTransponder, which the import uses too).
 //  - channels of a paired transponder: the same channel, then by the rules of MatchingChannel (the import's
