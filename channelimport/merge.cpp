@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
+#include <utility>
 
+#include "channeldb/korva_internal.h"
 #include "common/latin1_utf8.h"
 #include "editor/database_find.h"
 #include "editor/editor_core.h"
@@ -18,6 +21,8 @@ const char* const kSatelliteFull = "its satellite already holds 120 transponders
 const char* const kTransponderFull = "its transponder already holds 32 channels";
 const char* const kSaveTransponders = "a database file holds 3,999 transponders";
 const char* const kSaveChannels = "a database file holds 400 channels";
+const char* const kSaveRoom =
+    "the database file has no room left for it (its data would not compress into it)";
 const char* const kNoFrequency = "it has no frequency";
 const char* const kEmptyChannel = "its first two values are 0, which marks an empty channel slot";
 
@@ -131,6 +136,7 @@ class Planner {
     CountRemoved();
     FitTransponders();
     FitChannels();
+    FitSave();
     const DATABASESATELLITETABLE& result = *plan_.result;
     for (int s = 0; s < kSatelliteSlots; ++s) {
       const auto& sat = result.satellites[static_cast<std::size_t>(s)];
@@ -456,6 +462,125 @@ class Planner {
 
   // ---- What a save keeps
 
+  // Something the import added that a limit may take out again: a transponder (with its channels), or one
+  // channel (channel >= 0). Taken out, the rows after it move up; put back (the last taken first), they move
+  // down again.
+  struct Addition {
+    int slot = 0, row = 0, channel = -1;
+  };
+  struct Taken {
+    Addition at;
+    DATABASETRANSPONDERINFO transponder;
+    TransponderMark mark;
+    DATABASECHANNELINFO channel;
+    ChannelMark channelMark;
+    struct {
+      std::int32_t frequency = 0, polarity = 0;
+    } on;  // the transponder of a channel, as the texts name it
+  };
+
+  // The additions of the result in the save's walk order; `channelsOnTheirOwn`: every added channel is one,
+  // also those of an added transponder (which otherwise come with it).
+  std::vector<Addition> Additions(bool channelsOnTheirOwn) const {
+    std::vector<Addition> out;
+    for (int s = 0; s < kSatelliteSlots; ++s) {
+      const SlotWork& w = work_[static_cast<std::size_t>(s)];
+      if (!w.touched) continue;
+      for (int r = 0; r < w.rows; ++r) {
+        const TransponderMark& mark = w.marks[static_cast<std::size_t>(r)];
+        if (mark.added && !channelsOnTheirOwn) {
+          out.push_back({s, r, -1});
+          continue;
+        }
+        for (int c = 0; c < static_cast<int>(mark.channels.size()); ++c)
+          if (mark.channels[static_cast<std::size_t>(c)].added) out.push_back({s, r, c});
+      }
+    }
+    return out;
+  }
+
+  template <class T>
+  static void MoveUp(T* items, int from, int count) {
+    T gone = std::move(items[from]);
+    for (int k = from; k + 1 < count; ++k) items[k] = std::move(items[k + 1]);
+    items[count - 1] = std::move(gone);
+  }
+  template <class T>
+  static void MoveDown(T* items, int to, int count) {
+    T back = std::move(items[count - 1]);
+    for (int k = count - 1; k > to; --k) items[k] = std::move(items[k - 1]);
+    items[to] = std::move(back);
+  }
+
+  Taken Take(const Addition& a) {
+    SlotWork& w = work_[static_cast<std::size_t>(a.slot)];
+    auto& sat = Result(a.slot);
+    Taken t;
+    t.at = a;
+    if (a.channel < 0) {
+      MoveUp(sat.transponders.data(), a.row, w.rows);
+      MoveUp(w.marks.data(), a.row, w.rows);
+      --w.rows;
+      t.transponder = std::exchange(sat.transponders[static_cast<std::size_t>(w.rows)], {});
+      t.mark = std::exchange(w.marks[static_cast<std::size_t>(w.rows)], {});
+    } else {
+      auto& tp = sat.transponders[static_cast<std::size_t>(a.row)];
+      auto& mark = w.marks[static_cast<std::size_t>(a.row)];
+      t.on.frequency = tp.frequency;
+      t.on.polarity = tp.polarity;
+      MoveUp(tp.channels.data(), a.channel, kChannelSlots);
+      MoveUp(mark.channels.data(), a.channel, kChannelSlots);
+      t.channel = std::exchange(tp.channels[kChannelSlots - 1], {});
+      t.channelMark = std::exchange(mark.channels[kChannelSlots - 1], {});
+    }
+    return t;
+  }
+
+  void PutBack(Taken& t) {
+    SlotWork& w = work_[static_cast<std::size_t>(t.at.slot)];
+    auto& sat = Result(t.at.slot);
+    if (t.at.channel < 0) {
+      sat.transponders[static_cast<std::size_t>(w.rows)] = std::move(t.transponder);
+      w.marks[static_cast<std::size_t>(w.rows)] = std::move(t.mark);
+      ++w.rows;
+      MoveDown(sat.transponders.data(), t.at.row, w.rows);
+      MoveDown(w.marks.data(), t.at.row, w.rows);
+    } else {
+      auto& tp = sat.transponders[static_cast<std::size_t>(t.at.row)];
+      auto& mark = w.marks[static_cast<std::size_t>(t.at.row)];
+      tp.channels[kChannelSlots - 1] = std::move(t.channel);
+      mark.channels[kChannelSlots - 1] = t.channelMark;
+      MoveDown(tp.channels.data(), t.at.channel, kChannelSlots);
+      MoveDown(mark.channels.data(), t.at.channel, kChannelSlots);
+    }
+  }
+
+  // Counts and names what was taken out for good.
+  void LeaveOut(const Taken& t, const char* why) {
+    if (t.at.channel >= 0) {
+      SatellitePlan& p = plan_.satellites[static_cast<std::size_t>(t.channelMark.plan)];
+      --p.channels.added;
+      ++p.channels.leftOut;
+      plan_.leftOut.push_back({LeftOutLevel::Channel, t.channelMark.source->origin,
+                               ChannelWhat(t.channelMark.plan, t.on, *t.channelMark.source), why});
+      return;
+    }
+    // Every channel of a transponder the import added came from a source; each goes with it.
+    int channels = 0;
+    for (const ChannelMark& cm : t.mark.channels) {
+      if (!cm.added) continue;
+      SatellitePlan& owner = plan_.satellites[static_cast<std::size_t>(cm.plan)];
+      --owner.channels.added;
+      ++owner.channels.leftOut;
+      ++channels;
+    }
+    SatellitePlan& p = plan_.satellites[static_cast<std::size_t>(t.mark.plan)];
+    --p.transponders.added;
+    ++p.transponders.leftOut;
+    plan_.leftOut.push_back({LeftOutLevel::Transponder, t.mark.source->origin,
+                             TransponderWhat(t.mark.plan, *t.mark.source, channels), why});
+  }
+
   int SavedTransponders() const {
     int n = 0;
     for (const auto& sat : plan_.result->satellites) n += SavedTransponderSlots(sat);
@@ -471,72 +596,96 @@ class Planner {
   // nothing (its slot 0 is stored anyway), so it stays.
   void FitTransponders() {
     int total = SavedTransponders();
-    for (int s = kSatelliteSlots - 1; s >= 0 && total > kMaxStoredTransponders; --s) {
-      SlotWork& w = work_[static_cast<std::size_t>(s)];
-      if (!w.touched) continue;
-      auto& sat = Result(s);
-      for (int r = w.rows - 1; r >= 0 && total > kMaxStoredTransponders; --r) {
-        TransponderMark& mark = w.marks[static_cast<std::size_t>(r)];
-        if (!mark.added) continue;
-        const int before = SavedTransponderSlots(sat);
-        if (before == 1) continue;
-        // Every channel of a transponder the import added came from a source; each goes with it.
-        int channels = 0;
-        for (const ChannelMark& cm : mark.channels) {
-          if (!cm.added) continue;
-          SatellitePlan& owner = plan_.satellites[static_cast<std::size_t>(cm.plan)];
-          --owner.channels.added;
-          ++owner.channels.leftOut;
-          ++channels;
-        }
-        SatellitePlan& p = plan_.satellites[static_cast<std::size_t>(mark.plan)];
-        --p.transponders.added;
-        ++p.transponders.leftOut;
-        plan_.leftOut.push_back({LeftOutLevel::Transponder, mark.source->origin,
-                                 TransponderWhat(mark.plan, *mark.source, channels), kSaveTransponders});
-        // Close the gap: the rows after it move up, with what the import knows of them.
-        for (int k = r; k + 1 < w.rows; ++k) {
-          sat.transponders[static_cast<std::size_t>(k)] =
-              std::move(sat.transponders[static_cast<std::size_t>(k + 1)]);
-          w.marks[static_cast<std::size_t>(k)] = std::move(w.marks[static_cast<std::size_t>(k + 1)]);
-        }
-        --w.rows;
-        sat.transponders[static_cast<std::size_t>(w.rows)] = DATABASETRANSPONDERINFO{};
-        w.marks[static_cast<std::size_t>(w.rows)] = TransponderMark{};
-        total += SavedTransponderSlots(sat) - before;
-      }
+    const std::vector<Addition> additions = Additions(false);
+    for (auto a = additions.rbegin(); a != additions.rend() && total > kMaxStoredTransponders; ++a) {
+      if (a->channel >= 0) continue;
+      const auto& sat = Result(a->slot);
+      const int before = SavedTransponderSlots(sat);
+      if (before == 1) continue;
+      LeaveOut(Take(*a), kSaveTransponders);
+      total += SavedTransponderSlots(sat) - before;
     }
   }
 
   void FitChannels() {
     int total = SavedChannels();
-    for (int s = kSatelliteSlots - 1; s >= 0 && total > kChannelTableEntries; --s) {
-      SlotWork& w = work_[static_cast<std::size_t>(s)];
-      if (!w.touched) continue;
-      auto& sat = Result(s);
-      for (int r = w.rows - 1; r >= 0 && total > kChannelTableEntries; --r) {
-        TransponderMark& mark = w.marks[static_cast<std::size_t>(r)];
-        if (mark.channels.empty()) continue;
-        auto& tp = sat.transponders[static_cast<std::size_t>(r)];
-        for (int c = kChannelSlots - 1; c >= 0 && total > kChannelTableEntries; --c) {
-          ChannelMark& cm = mark.channels[static_cast<std::size_t>(c)];
-          if (!cm.added) continue;
-          SatellitePlan& p = plan_.satellites[static_cast<std::size_t>(cm.plan)];
-          --p.channels.added;
-          ++p.channels.leftOut;
-          plan_.leftOut.push_back({LeftOutLevel::Channel, cm.source->origin,
-                                   ChannelWhat(cm.plan, tp, *cm.source), kSaveChannels});
-          for (int k = c; k + 1 < kChannelSlots; ++k) {
-            tp.channels[static_cast<std::size_t>(k)] =
-                std::move(tp.channels[static_cast<std::size_t>(k + 1)]);
-            mark.channels[static_cast<std::size_t>(k)] = mark.channels[static_cast<std::size_t>(k + 1)];
-          }
-          tp.channels[kChannelSlots - 1] = DATABASECHANNELINFO{};
-          mark.channels[kChannelSlots - 1] = ChannelMark{};
-          --total;
-        }
-      }
+    const std::vector<Addition> additions = Additions(true);
+    for (auto a = additions.rbegin(); a != additions.rend() && total > kChannelTableEntries; ++a) {
+      LeaveOut(Take(*a), kSaveChannels);
+      --total;
     }
+  }
+
+  // The counts fitting, the compressed blocks must too: a few thousand varied transponders can need more room
+  // than the file has. Excess() is the save's own packing and coding of the result: how many coded bytes it
+  // has beyond its room, or (<= 0) how far it stays within it.
+  long Excess() {
+    namespace fl = korva::file_layout;
+    namespace il = korva::inner_layout;
+    const DATABASESATELLITETABLE& result = *plan_.result;
+    ModelToImage(result, editor::NamedSatelliteSlots(editor::SatelliteRowSlots(result)), *image_, *names_,
+                 *channels_);
+    const korva::SaveMeasure m =
+        korva::MeasureSave(image_->bytes.data(), names_->bytes.data(), channels_->bytes.data());
+    const long packed = static_cast<long>(m.packedBytes) - static_cast<long>(il::kMaxLength);
+    const long inner = static_cast<long>(m.innerBytes) - static_cast<long>(fl::kMaxLength);
+    switch (m.result) {
+      case KORVA_SAVE_OK:
+        return std::max(packed, inner);
+      case KORVA_SAVE_PACKED_TOO_BIG:
+        return packed;
+      case KORVA_SAVE_INNER_TOO_BIG:
+        return inner;
+      default:
+        return 1;
+    }
+  }
+
+  // The most additions, from the start of the save's walk, with which the result still saves: found by taking
+  // additions out from the end and putting them back. The coded size grows about evenly with what is added,
+  // so a guess between the two ends of the bracket usually lands close; a guess that does not halve the
+  // bracket is followed by a halving, so it never takes more than twice the tries of halving alone.
+  void FitSave() {
+    image_ = std::make_unique<SatelliteImage>();
+    names_ = std::make_unique<SatelliteNameTable>();
+    channels_ = std::make_unique<ChannelTable>();
+    long overHigh = Excess();
+    if (overHigh <= 0) return;
+    const std::vector<Addition> additions = Additions(false);
+    std::vector<Taken> taken;  // additions[kept..] taken out, the last one first
+    auto keep = [&](std::size_t kept) {
+      while (additions.size() - taken.size() > kept)
+        taken.push_back(Take(additions[additions.size() - taken.size() - 1]));
+      while (additions.size() - taken.size() < kept) {
+        PutBack(taken.back());
+        taken.pop_back();
+      }
+    };
+    // The answer lies in [low, high): keeping `low` saves (or low is 0), keeping `high` does not.
+    std::size_t low = 0, high = additions.size();
+    std::optional<long> overLow;
+    bool guessed = false;
+    while (high - low > 1) {
+      std::size_t next = low + (high - low) / 2;
+      if (overLow && !guessed) {
+        const double share = static_cast<double>(-*overLow) / static_cast<double>(overHigh - *overLow);
+        next = std::clamp(low + static_cast<std::size_t>(share * static_cast<double>(high - low)), low + 1,
+                          high - 1);
+      }
+      const std::size_t before = high - low;
+      keep(next);
+      const long over = Excess();
+      if (over <= 0) {
+        low = next;
+        overLow = over;
+      } else {
+        high = next;
+        overHigh = over;
+      }
+      guessed = overLow && !guessed && 2 * (high - low) > before;
+    }
+    keep(low);
+    for (auto t = taken.rbegin(); t != taken.rend(); ++t) LeaveOut(*t, kSaveRoom);
   }
 
   const DATABASESATELLITETABLE& model_;
@@ -546,6 +695,10 @@ class Planner {
   std::vector<NewSatellite> news_;
   std::vector<SlotWork> work_;
   ImportPlan& plan_;
+  // The buffers a save would write, for measuring.
+  std::unique_ptr<SatelliteImage> image_;
+  std::unique_ptr<SatelliteNameTable> names_;
+  std::unique_ptr<ChannelTable> channels_;
 };
 
 }  // namespace

@@ -20,8 +20,8 @@
 //    audio PIDs, else the same name (MatchingChannel). What an earlier source satellite added or refreshed is
 //    found again and counts as unchanged: a transponder listed twice is added once, the first listing wins.
 //    An ordered source stands for a database's own slots, so within one of its satellites (or transponders)
-//    no row stands for another: each finds a row of its own or is added, and a CSV export merged into an empty
-//    database gives back what was exported, nameless satellites and repeated frequencies included.
+//    no row stands for another: each finds a row of its own or is added, and a CSV export merged into an
+//    empty database gives back what was exported, nameless satellites and repeated frequencies included.
 //
 // Modes: Update adds what is missing and refreshes the symbol rate and FEC of the transponders it finds;
 // Add only adds; Replace makes a satellite's transponders the source's, in the source's order (several source

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "channeldb/korva_internal.h"
 #include "channelimport/tests/source_builder.h"
 #include "editor/editor_core.h"
 #include "editor/tests/test_databases.h"
@@ -360,6 +361,52 @@ TEST(MergeLimits, WhatDoesNotFitIsNamed) {
                                        "satellites)"});
     EXPECT_EQ(Of(plan.satellites[0].channels), (Counts{0, 0, 0, 2, 0}));
   }
+}
+
+// Varied transponders compress badly: well below 3,999 of them the packed database outgrows its room in the
+// file. The plan keeps the most additions, from the start of the save's walk, with which the file still
+// saves.
+TEST(MergeLimits, WhatTheFileHasNoRoomForIsNamed) {
+  SourceBuilder source("noise.xml");
+  std::uint32_t x = 12345;
+  auto random = [&](int n) { return static_cast<int>((x = x * 1103515245u + 12345u) >> 8) % n; };
+  for (int s = 0; s < 150; ++s) {
+    source.Sat(static_cast<std::uint32_t>(20 * s + 1), "S" + std::to_string(s));
+    for (int t = 0; t < 26; ++t)
+      source.Tp(10700 + 3 * t + 80 * random(25), 1000 + random(29000), t % 2, random(6));
+  }
+  const ImportPlan plan = Plan(*Empty(), {source});
+  ASSERT_FALSE(plan.leftOut.empty());
+  EXPECT_LT(plan.transponders, kMaxStoredTransponders);
+  for (const auto& item : plan.leftOut)
+    EXPECT_EQ(item.why, "the database file has no room left for it (its data would not compress into it)");
+  // What went is the end of the walk: the last satellites' last transponders.
+  const std::string& first = plan.leftOut.front().origin.file;
+  EXPECT_EQ(first, "noise.xml");
+  for (std::size_t i = 1; i < plan.leftOut.size(); ++i)
+    EXPECT_LT(plan.leftOut[i - 1].origin.line, plan.leftOut[i].origin.line);
+  EXPECT_EQ(plan.leftOut.back().origin.line, 150 * 27);
+
+  auto saves = [](const DATABASESATELLITETABLE& db) {
+    auto image = std::make_unique<SatelliteImage>();
+    auto names = std::make_unique<SatelliteNameTable>();
+    auto channels = std::make_unique<ChannelTable>();
+    ModelToImage(db, editor::NamedSatelliteSlots(editor::SatelliteRowSlots(db)), *image, *names, *channels);
+    return korva::MeasureSave(image->bytes.data(), names->bytes.data(), channels->bytes.data()).result ==
+           KORVA_SAVE_OK;
+  };
+  EXPECT_TRUE(saves(*plan.result));
+  // With the first one left out it would not: each satellite (slot s) is 27 lines, its transponders follow
+  // it.
+  const int line = plan.leftOut.front().origin.line - 1;
+  const SourceFile file = source;
+  const SourceTransponder& next = file.satellites[static_cast<std::size_t>(line / 27)]
+                                      .transponders[static_cast<std::size_t>(line % 27 - 1)];
+  auto more = Copy(*plan.result);
+  auto& sat = more->satellites[static_cast<std::size_t>(line / 27)];
+  sat.transponders[static_cast<std::size_t>(editor::TransponderRowCount(sat))] =
+      Tp(next.frequency, next.symbolRate, next.polarity, next.fec);
+  EXPECT_FALSE(saves(*more));
 }
 
 // Planning leaves the model alone; applying makes it the plan's result; unchecked satellites do nothing.
