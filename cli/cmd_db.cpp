@@ -1,14 +1,20 @@
 // orvane-cli db: look at, check, create, export and compare database image files without the editor window.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "channeldb/include/korva.h"
 #include "channeldb/korva_internal.h"
 #include "channeldb/records.h"
+#include "channelimport/channel_sources.h"
+#include "channelimport/merge.h"
 #include "cli/command.h"
 #include "common/file_io.h"
 #include "editor/database_files.h"
@@ -33,7 +39,14 @@ int Usage(std::FILE* out) {
                "       orvane-cli db export FILE OUT.csv\n"
                "                                     write the lists as CSV (UTF-8, one row per channel)\n"
                "       orvane-cli db diff A B        list what B adds to, removes from and changes in A;\n"
-               "                                     exit status 0 when equal, 1 when not, 2 on trouble\n");
+               "                                     exit status 0 when equal, 1 when not, 2 on trouble\n"
+               "       orvane-cli db merge BASE SOURCE... -o OUT [--only POS[,POS...]]\n"
+               "                           [--mode update|add|replace] [--dry-run]\n"
+               "                                     merge channel lists (satellites.xml, dvbv5 tables,\n"
+               "                                     lamedb, CSV; files or folders) into BASE, write OUT;\n"
+               "                                     --only 19.2E,30.0W: only the satellites within half a\n"
+               "                                     degree; prints what changes and what is left out;\n"
+               "                                     exit status 0 when done, 2 on trouble\n");
   return out == stderr ? 2 : 0;
 }
 
@@ -209,9 +222,97 @@ int Diff(const std::string& pathA, const std::string& pathB) {
   }
 }
 
+// The comparison of BASE with the result as db diff prints it, then what was left out. OUT is written through
+// the editor's save path and keeps what BASE carries beyond the channel data (its key table), as Open and
+// Save do.
+int Merge(const std::vector<std::string>& args) {
+  namespace ci = orvane::channelimport;
+  constexpr int kTrouble = 2;
+  auto fail = [](const std::string& why) {
+    std::fprintf(stderr, "orvane-cli db merge: %s\n", why.c_str());
+    return kTrouble;
+  };
+  std::vector<std::string> paths;
+  std::string out;
+  std::vector<std::uint32_t> only;
+  ci::MergeOptions options;
+  bool dryRun = false;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool valued = a == "-o" || a == "--only" || a == "--mode";
+    if (valued && i + 1 == args.size()) return Usage(stderr);
+    if (a == "-o") {
+      out = args[++i];
+    } else if (a == "--only") {
+      std::string_view list = args[++i];
+      while (!list.empty()) {
+        const std::string_view pos = list.substr(0, list.find(','));
+        list.remove_prefix(std::min(list.size(), pos.size() + 1));
+        const std::optional<std::uint32_t> at = ci::ParsePosition(pos);
+        if (!at) return fail("'" + std::string(pos) + "' is no position (write it like 19.2E or 30.0W)");
+        only.push_back(*at);
+      }
+    } else if (a == "--mode") {
+      const std::optional<ci::MergeMode> mode = ci::ParseMergeMode(args[++i]);
+      if (!mode) return fail("'" + args[i] + "' is no mode (update, add or replace)");
+      options.mode = *mode;
+    } else if (a == "--dry-run") {
+      dryRun = true;
+    } else if (a.size() > 1 && a[0] == '-') {
+      return Usage(stderr);
+    } else {
+      paths.push_back(a);
+    }
+  }
+  if (paths.size() < 2 || (out.empty() && !dryRun)) return Usage(stderr);
+  const std::string& base = paths.front();
+
+  Buffers b;
+  if (!LoadModel("merge", base, b)) return kTrouble;
+  orvane::editor::OpenDatabaseFile(base, *b.db, *b.image, *b.names, *b.channels);
+  std::vector<ci::SourceFile> sources;
+  try {
+    for (std::size_t i = 1; i < paths.size(); ++i) {
+      std::vector<ci::SourceFile> read = ci::ReadSources(paths[i]);
+      std::move(read.begin(), read.end(), std::back_inserter(sources));
+    }
+  } catch (const std::exception& e) {  // a SourceError names the file and the line
+    return fail(e.what());
+  }
+  if (!only.empty()) {
+    options.enabled = ci::EnabledNear(sources, only);
+    if (std::find(options.enabled.begin(), options.enabled.end(), true) == options.enabled.end())
+      std::fprintf(stderr,
+                   "orvane-cli db merge: no satellite of the sources lies within half a degree of --only\n");
+  }
+
+  const ci::ImportPlan plan = ci::PlanImport(*b.db, sources, options);
+  const std::string result = out.empty() ? base + " after the merge" : out;
+  std::fputs(orvane::editor::DiffReport(*b.db, *plan.result, plan.diff, base, result).c_str(), stdout);
+  if (const std::string leftOut = ci::LeftOutReport(plan); !leftOut.empty())
+    std::printf("left out:\n%s", leftOut.c_str());
+  std::printf("%s holds %d of 3,999 transponders and %d of 400 channels\n", result.c_str(), plan.transponders,
+              plan.channels);
+  if (dryRun) {
+    std::printf("nothing written (--dry-run)\n");
+    return 0;
+  }
+  const DATABASESATELLITETABLE& merged = *plan.result;
+  const orvane::editor::SaveOutcome outcome = orvane::editor::SaveDatabaseFile(
+      out, merged, orvane::editor::NamedSatelliteSlots(orvane::editor::SatelliteRowSlots(merged)), *b.image,
+      *b.names, *b.channels);
+  if (!outcome.ok()) {
+    std::fprintf(stderr, "%s\n", orvane::editor::SaveFailureText(out, outcome).c_str());
+    return kTrouble;
+  }
+  std::printf("wrote %s\n", out.c_str());
+  return 0;
+}
+
 int Run(const std::vector<std::string>& args) {
   for (const auto& a : args)
     if (a == "--help" || a == "-h") return Usage(stdout);
+  if (!args.empty() && args[0] == "merge") return Merge(args);
   if (args.size() == 2) {
     if (args[0] == "show") return Show(args[1]);
     if (args[0] == "check") return Check(args[1]);
