@@ -1,5 +1,7 @@
-// The import preview driven through its widgets, over sources written by hand.
+// The import preview driven through its widgets, over sources written by hand, and File / "Import..." of the
+// editor over real files.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QComboBox>
 #include <QLabel>
@@ -7,11 +9,21 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QUndoStack>
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "channelimport/tests/source_builder.h"
+#include "editor/AnalogChannelInfomation.h"
+#include "editor/EditDigitalChannel.h"
+#include "editor/EditSatelliteInfomation.h"
+#include "editor/EditSatelliteTransponder.h"
+#include "editor/EditTransponderInfo.h"
 #include "editor/ImportPreview.h"
+#include "editor/SelectDownSatelliteList.h"
+#include "editor/editor_core.h"
+#include "editor/list_models.h"
 #include "editor/tests/test_databases.h"
 #include "ui/app_context.h"
 #include "ui/tests/qt_app.h"
@@ -153,6 +165,115 @@ TEST_F(ImportPreview, FoldersAndTheSystemsScanTables) {
   w.btnAddScanTables->click();
   EXPECT_EQ(read_.back(), folder.string());
   EXPECT_EQ(w.sgSatellites->rowCount(), 3);
+}
+
+// File / "Import..." in the editor, over real files read by the real readers: Apply is one step of the undo
+// history that leaves the model unsaved; Cancel and a file that cannot be read change nothing.
+class EditorImport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestApp();
+    dir_ = std::filesystem::temp_directory_path() /
+           ("orvane-import-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_);
+    auto& w = app_.windows();
+    w.Declare<TfrmEditSatTP>("None");
+    w.Declare<TfrmEditSatelliteInfomation>("Satellite Information");
+    w.Declare<TfrmEditTransponderInfo>("Transponder Infomation");
+    w.Declare<TfrmEditDigitalChannel>("Digital Channel Infomation");
+    w.Declare<TfrmAnalogChannelInfomation>("Analog Channel Infomation");
+    w.Declare<TfrmSelectSatelliteList>("Select satellites to download");
+    w.CreateAll();
+    editor_ = &w.Get<TfrmEditSatTP>();
+    auto& db = app_.program().database;
+    ClearSatellites(db);
+    Put(db, 0, "", 190, {Tp(10714, 22000, H)});
+    editor_->RefillSatelliteList();
+    std::ofstream(dir_ / "astra.xml")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<satellites>\n"
+           "\t<sat name=\"19.2E Astra 1N/1P\" flags=\"1\" position=\"192\">\n"
+           "\t\t<transponder frequency=\"10714000\" symbol_rate=\"22000000\" polarization=\"0\" "
+           "fec_inner=\"5\" system=\"0\" modulation=\"1\" />\n"
+           "\t\t<transponder frequency=\"10744000\" symbol_rate=\"22000000\" polarization=\"0\" "
+           "fec_inner=\"5\" system=\"0\" modulation=\"1\" />\n"
+           "\t</sat>\n</satellites>\n";
+    std::ofstream(dir_ / "broken.xml")
+        << "<?xml version=\"1.0\"?>\n<satellites>\n<sat name=\"x\" position=\"1x2\">\n";
+  }
+  void TearDown() override {
+    app_.windows().Clear();
+    std::filesystem::remove_all(dir_);
+  }
+  // Runs File / "Import..." with `work` done in the preview.
+  void Import(const std::function<void(TfrmImportPreview&)>& work) {
+    orvane::ui::ScopedModalDriver driver(app_, [&](QDialog& d) {
+      auto* preview = dynamic_cast<TfrmImportPreview*>(&d);
+      ASSERT_NE(preview, nullptr);
+      d.show();
+      work(*preview);
+      if (std::getenv("ORVANE_SHOTS") && preview->isVisible())
+        preview->grab().save(QString::fromLocal8Bit(std::getenv("ORVANE_SHOTS")) +
+                             "/import-preview-editor.png");
+      if (preview->isVisible()) preview->btnCancel->click();
+    });
+    editor_->Import1->trigger();
+  }
+  QString File(const char* name) const { return QString::fromStdString((dir_ / name).string()); }
+  DATABASESATELLITETABLE& db() { return app_.program().database; }
+
+  std::filesystem::path dir_;
+  orvane::ui::AppContext app_;
+  orvane::ui::RecordingPrompts prompts_;
+  orvane::ui::ScopedPrompts scoped_{app_, prompts_};
+  TfrmEditSatTP* editor_ = nullptr;
+};
+
+TEST_F(EditorImport, ApplyIsOneUndoStepAndCancelChangesNothing) {
+  const auto before = Copy(db());
+  const int steps = editor_->undoStack->count();
+
+  Import([&](TfrmImportPreview& p) {
+    prompts_.fileLists = {QStringList{File("astra.xml")}};
+    p.btnAddFiles->click();
+    p.btnCancel->click();
+  });
+  EXPECT_EQ(db(), *before);
+  EXPECT_EQ(editor_->undoStack->count(), steps);
+
+  Import([&](TfrmImportPreview& p) {
+    prompts_.fileLists = {QStringList{File("astra.xml")}};
+    p.btnAddFiles->click();
+    ASSERT_EQ(p.sgSatellites->rowCount(), 1);
+    EXPECT_EQ(p.sgSatellites->item(0, TfrmImportPreview::kMatchColumn)->text(), "001 (19.0 E)");
+    p.btnApply->click();
+  });
+  EXPECT_EQ(db().satellites[0].name, "Astra 1N/1P");
+  EXPECT_EQ(orvane::editor::TransponderRowCount(db().satellites[0]), 2);
+  EXPECT_EQ(editor_->undoStack->count(), steps + 1);
+  EXPECT_EQ(editor_->undoStack->undoText(), "Import");
+  EXPECT_TRUE(editor_->hasUnsavedEdits());
+  EXPECT_TRUE(editor_->windowTitle().endsWith("[*]")) << editor_->windowTitle().toStdString();
+  EXPECT_EQ(editor_->satelliteModel()->rowCount(), 1);
+  const auto after = Copy(db());
+  editor_->undoStack->undo();
+  EXPECT_EQ(db(), *before);
+  editor_->undoStack->redo();
+  EXPECT_EQ(db(), *after);
+}
+
+TEST_F(EditorImport, AFileThatCannotBeReadIsNamedWithItsLine) {
+  const auto before = Copy(db());
+  Import([&](TfrmImportPreview& p) {
+    prompts_.fileLists = {QStringList{File("broken.xml")}};
+    p.btnAddFiles->click();
+    EXPECT_FALSE(p.btnApply->isEnabled());
+  });
+  ASSERT_EQ(prompts_.Messages().size(), 1);
+  EXPECT_TRUE(prompts_.Messages()[0].startsWith(File("broken.xml") + ":"))
+      << prompts_.Messages()[0].toStdString();
+  EXPECT_EQ(db(), *before);
+  EXPECT_FALSE(editor_->hasUnsavedEdits());
 }
 
 }  // namespace
