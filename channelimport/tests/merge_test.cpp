@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -407,6 +408,38 @@ TEST(MergeLimits, WhatTheFileHasNoRoomForIsNamed) {
   sat.transponders[static_cast<std::size_t>(editor::TransponderRowCount(sat))] =
       Tp(next.frequency, next.symbolRate, next.polarity, next.fec);
   EXPECT_FALSE(saves(*more));
+}
+
+// The real excerpt onto the built-in defaults (whole degrees, no names): every entry lands on the defaults'
+// satellite of its position (4.8E on 5.0E) and names it. (Its 133.0W Ku-band entry holds only DVB-S2, which
+// the reader leaves out.)
+TEST(MergeRealData, TheExcerptOntoTheDefaults) {
+  const std::string path = std::string(ORVANE_SHARED_DIR) + "/fixtures/modern/satellites_excerpt.xml";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "the shared fixture " << path << " is not there";
+  auto image = std::make_unique<SatelliteImage>();
+  auto names = std::make_unique<SatelliteNameTable>();
+  auto channels = std::make_unique<ChannelTable>();
+  DELVO_LoadDefaultData(image->bytes.data());
+  auto defaults = Empty();
+  ImageToModel(*image, *names, *channels, *defaults);
+
+  const ImportPlan plan = PlanImport(*defaults, {ReadSourceFile(path)}, {});
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> landed;  // source position, position landed on
+  for (const SatellitePlan& p : plan.satellites) {
+    ASSERT_EQ(p.match, SatelliteMatch::Existing) << p.matchText;
+    landed.emplace_back(p.eastPosition, defaults->satellites[static_cast<std::size_t>(p.slot)].eastPosition);
+    EXPECT_EQ(At(plan, p.slot).name, p.name);
+  }
+  EXPECT_EQ(landed, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{
+                        {2270, 2270}, {3300, 3300}, {48, 50}, {70, 70}, {420, 420}}));
+  EXPECT_TRUE(plan.leftOut.empty());
+  EXPECT_GT(plan.satellites[4].transponders.added, 0) << "42.0E brings transponders the defaults lack";
+  EXPECT_EQ(
+      plan.transponders, 1379 + 23 + [&] {
+        int added = 0;
+        for (const SatellitePlan& p : plan.satellites) added += p.transponders.added;
+        return added;
+      }());
 }
 
 // Planning leaves the model alone; applying makes it the plan's result; unchecked satellites do nothing.
