@@ -326,7 +326,7 @@ int Run(const std::vector<std::string>& args) {
   return Usage(stderr);
 }
 
-orvane::cli::Registrar reg({"db", "show, check, create, export or compare database image files (*.tpd)",
-                            Run});
+orvane::cli::Registrar reg(
+    {"db", "show, check, create, export, compare and merge database image files (*.tpd)", Run});
 
 }  // namespace
