@@ -198,11 +198,28 @@ LoadReport LoadFile(const char* path, std::uint8_t* image, std::uint8_t* names, 
   return report;
 }
 
-LoadReport InspectFile(const char* path, std::uint8_t* image, std::uint8_t* names, std::uint8_t* channels) {
+namespace {
+
+// Runs a load and then puts the library's state back as it was.
+template <class Load>
+LoadReport LeavingStateAlone(Load load) {
   State& st = GetState();
   const auto kept = std::make_unique<State>(st);
-  LoadReport report = LoadFile(path, image, names, channels);
+  LoadReport report = load();
   st = *kept;
+  return report;
+}
+
+}  // namespace
+
+LoadReport InspectFile(const char* path, std::uint8_t* image, std::uint8_t* names, std::uint8_t* channels) {
+  return LeavingStateAlone([&] { return LoadFile(path, image, names, channels); });
+}
+
+LoadReport InspectBytes(std::span<const std::uint8_t> file, std::uint8_t* image, std::uint8_t* names,
+                        std::uint8_t* channels) {
+  LoadReport report = LeavingStateAlone([&] { return LoadBytes(file, image, names, channels); });
+  report.fileRead = true;
   return report;
 }
 

@@ -127,6 +127,9 @@ KORVA_EXPORT LoadReport LoadFile(const char* path, std::uint8_t* image, std::uin
 // packed database and the outer block a later save carries over) is left as it was.
 KORVA_EXPORT LoadReport InspectFile(const char* path, std::uint8_t* image, std::uint8_t* names,
                                     std::uint8_t* channels);
+// InspectFile over the bytes of a file already read.
+KORVA_EXPORT LoadReport InspectBytes(std::span<const std::uint8_t> file, std::uint8_t* image,
+                                     std::uint8_t* names, std::uint8_t* channels);
 // The same over the bytes of a file already read (at most 65536 are used).
 LoadReport LoadBytes(std::span<const std::uint8_t> file, std::uint8_t* image, std::uint8_t* names,
                      std::uint8_t* channels);

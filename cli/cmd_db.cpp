@@ -1,4 +1,5 @@
-// orvane-cli db: look at, check, create, export and compare database image files without the editor window.
+// orvane-cli db: look at, check, create, export, compare and merge database image files without the editor
+// window.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -10,18 +11,21 @@
 #include <string_view>
 #include <vector>
 
+#include "channeldb/database_check.h"
 #include "channeldb/include/korva.h"
-#include "channeldb/korva_internal.h"
 #include "channeldb/records.h"
 #include "channelimport/channel_sources.h"
 #include "channelimport/merge.h"
 #include "cli/command.h"
 #include "common/file_io.h"
+#include "common/latin1_utf8.h"
 #include "editor/database_files.h"
 #include "editor/database_report.h"
 #include "editor/editor_core.h"
 
 namespace {
+
+using orvane::text::Latin1ToUtf8;
 
 struct Buffers {
   std::unique_ptr<SatelliteImage> image = std::make_unique<SatelliteImage>();
@@ -30,28 +34,9 @@ struct Buffers {
   std::unique_ptr<DATABASESATELLITETABLE> db = std::make_unique<DATABASESATELLITETABLE>();
 };
 
-int Usage(std::FILE* out) {
-  std::fprintf(out,
-               "usage: orvane-cli db show FILE       print the satellite, transponder and channel lists\n"
-               "       orvane-cli db check FILE      say what is wrong with a database image file\n"
-               "       orvane-cli db defaults OUT    write the built-in default database to OUT\n"
-               "       orvane-cli db create OUT      write an empty database to OUT\n"
-               "       orvane-cli db export FILE OUT.csv\n"
-               "                                     write the lists as CSV (UTF-8, one row per channel)\n"
-               "       orvane-cli db diff A B        list what B adds to, removes from and changes in A;\n"
-               "                                     exit status 0 when equal, 1 when not, 2 on trouble\n"
-               "       orvane-cli db merge BASE SOURCE... -o OUT [--only POS[,POS...]]\n"
-               "                           [--mode update|add|replace] [--dry-run]\n"
-               "                                     merge channel lists (satellites.xml, dvbv5 tables,\n"
-               "                                     lamedb, CSV; files or folders) into BASE, write OUT;\n"
-               "                                     --only 19.2E,30.0W: only the satellites within half a\n"
-               "                                     degree; prints what changes and what is left out;\n"
-               "                                     exit status 0 when done, 2 on trouble\n");
-  return out == stderr ? 2 : 0;
-}
-
-// Export and diff work on what the file holds, so a file that cannot be read or is no database image file is
-// refused instead of being read as the built-in defaults (as the editor's Open would).
+// Show, export and diff work on what the file holds: a file that is not a sound database image file is
+// refused with the reason, as the editor refuses it (`db defaults` writes the defaults the library would give
+// instead).
 bool LoadModel(const char* verb, const std::string& path, Buffers& b) {
   const std::string error = orvane::editor::ReadDatabaseFile(path, *b.db);
   if (!error.empty()) std::fprintf(stderr, "orvane-cli db %s: %s\n", verb, error.c_str());
@@ -61,108 +46,49 @@ bool LoadModel(const char* verb, const std::string& path, Buffers& b) {
 // The editor's three lists, nested: each satellite row, its transponder rows, their channel rows.
 int Show(const std::string& path) {
   Buffers b;
-  const korva::LoadReport r =
-      korva::LoadFile(path.c_str(), b.image->bytes.data(), b.names->bytes.data(), b.channels->bytes.data());
-  if (!r.fileRead) std::fprintf(stderr, "%s; showing the built-in default database\n", r.readError.c_str());
-  ImageToModel(*b.image, *b.names, *b.channels, *b.db);
+  if (!LoadModel("show", path, b)) return 2;
   const auto& db = *b.db;
   const std::vector<int> slots = orvane::editor::SatelliteRowSlots(db);
+  std::string out;
+  auto line = [&out](const std::string& latin1) { out += Latin1ToUtf8(latin1) + '\n'; };
   for (const int s : slots) {
     const auto& sat = db.satellites[static_cast<std::size_t>(s)];
-    std::printf("%s\n", orvane::editor::SatelliteRow(s, sat).c_str());
+    line(orvane::editor::SatelliteRow(s, sat));
     const int tps = orvane::editor::TransponderRowCount(sat);
     for (int t = 0; t < tps; ++t) {
       const auto& tp = sat.transponders[static_cast<std::size_t>(t)];
-      std::printf("    %s\n", orvane::editor::TransponderRow(t, tp).c_str());
+      line("    " + orvane::editor::TransponderRow(t, tp));
       const int chs = orvane::editor::ChannelRowCount(tp);
       for (int c = 0; c < chs; ++c)
-        std::printf("        %s\n", orvane::editor::ChannelRow(tp.channels[static_cast<std::size_t>(c)], tp.analog()).c_str());
+        line("        " + orvane::editor::ChannelRow(tp.channels[static_cast<std::size_t>(c)], tp.analog()));
     }
   }
-  std::printf("%s\n", orvane::editor::StatusLine(db, static_cast<int>(slots.size()), -1).c_str());
+  line(orvane::editor::StatusLine(db, static_cast<int>(slots.size()), -1));
+  std::fputs(out.c_str(), stdout);
   return 0;
 }
 
 int Check(const std::string& path) {
-  namespace fl = korva::file_layout;
-  namespace il = korva::inner_layout;
-  namespace pl = korva::packed_layout;
   Buffers b;
-  const korva::LoadReport r =
-      korva::LoadFile(path.c_str(), b.image->bytes.data(), b.names->bytes.data(), b.channels->bytes.data());
-  const ImageToModelReport m = ImageToModel(*b.image, *b.names, *b.channels, *b.db);
-  int problems = 0;
-  auto problem = [&](const std::string& text) {
-    std::printf("problem: %s\n", text.c_str());
-    ++problems;
-  };
-  auto note = [](const std::string& text) { std::printf("%s\n", text.c_str()); };
-
-  if (!r.fileRead) {
-    problem(r.readError + "; it opens as the built-in default database");
-    return 1;
+  const orvane::channeldb::DatabaseCheck check = orvane::channeldb::CheckDatabaseFile(path, b.db.get());
+  for (const auto& l : check.lines) {
+    if (l.problem)
+      std::printf("problem: %s%s%s\n", l.text.c_str(), l.effect.empty() ? "" : "; ", l.effect.c_str());
+    else
+      std::printf("%s\n", l.text.c_str());
   }
-  note("file: " + std::to_string(r.fileSize) + " bytes");
-  if (r.fileSize != fl::kSize)
-    problem("a database image file has 65536 bytes; the missing bytes read as zero");
-  if (!r.outerMarkersValid) {
-    problem("the markers at 0x0000 and 0x6FFC are not BAB0BAB0: this is not a database image file; it opens as "
-            "the built-in default database without names or channels");
-    return 1;
-  }
-  note("compressed channel block: " + std::to_string(r.storedL1) + " bytes, decoding to " +
-       std::to_string(r.innerBytes) + " of " + std::to_string(il::kSize));
-  if (r.storedL1 > fl::kMaxLength)
-    problem("its length is beyond the 28660 bytes of room; only those were decoded");
-  if (r.innerOverflow) problem("it decodes to more than 45056 bytes; the rest was dropped");
-  else if (r.innerBytes < il::kSize) problem("it decodes to fewer than 45056 bytes; the rest reads as zero");
-  if (!r.innerMarkersValid) {
-    problem("the markers inside the channel block are wrong: the satellites open as the built-in defaults, the "
-            "names and channels are taken from the file");
-  } else {
-    note("compressed satellite block: " + std::to_string(r.storedL2) + " bytes, decoding to " +
-         std::to_string(r.packedBytes) + " of " + std::to_string(pl::kSize));
-    if (r.storedL2 > il::kMaxLength)
-      problem("its length is beyond the 16372 bytes of room; only those were decoded");
-    if (r.packedOverflow) problem("it decodes to more than 30352 bytes; the rest was dropped");
-  }
-  if (r.innerMarkersValid && !r.unpack.markersValid)
-    problem("the satellite block's markers are not BAB0C0FF: the satellites open as the built-in defaults");
-  if (r.unpack.markersValid) {
-    note("stored transponders: " + std::to_string(r.unpack.storedCount));
-    if (r.unpack.beyondRoom)
-      problem("the count is beyond the 4000 entries there is room for; " + std::to_string(r.unpack.beyondRoom) +
-              " do not exist");
-    if (r.unpack.outOfGrid)
-      problem(std::to_string(r.unpack.outOfGrid) + " stored transponders name a satellite above 155 or a slot "
-              "above 119 and were skipped");
-    if (r.unpack.repeated)
-      problem(std::to_string(r.unpack.repeated) + " stored transponders repeat a slot given before and were "
-              "skipped");
-  }
-  if (m.channelEntriesBeyond400)
-    problem("the channel table's count is " + std::to_string(m.channelEntriesBeyond400 + kChannelTableEntries) +
-            ", beyond its 400 entries");
-  if (m.channelEntriesOutOfRange)
-    problem(std::to_string(m.channelEntriesOutOfRange) + " channel entries name a slot outside the grid and were "
-            "skipped");
-  if (m.channelEntriesRepeated)
-    problem(std::to_string(m.channelEntriesRepeated) + " channel entries repeat a slot given before and were "
-            "skipped");
-  note(std::string("positions: ") + (m.writtenByProgram ? "tenths of a degree (written by this program)"
-                                     : m.positionsInWholeDegrees ? "whole degrees"
-                                                                 : "tenths of a degree"));
+  if (!check.imageFile) return 1;
   const std::vector<int> slots = orvane::editor::SatelliteRowSlots(*b.db);
-  note(orvane::editor::StatusLine(*b.db, static_cast<int>(slots.size()), -1));
-  std::printf(problems ? "%d problem(s) found\n" : "no problems found\n", problems);
-  return problems ? 1 : 0;
+  std::printf("%s\n", orvane::editor::StatusLine(*b.db, static_cast<int>(slots.size()), -1).c_str());
+  std::printf(check.sound() ? "no problems found\n" : "%d problem(s) found\n", check.problems());
+  return check.sound() ? 0 : 1;
 }
 
 int Defaults(const std::string& out) {
   Buffers b;
   DELVO_LoadDefaultData(b.image->bytes.data());
-  const int result = DELVO_SaveNewData(out.c_str(), b.image->bytes.data(), b.names->bytes.data(),
-                                       b.channels->bytes.data());
+  const int result =
+      DELVO_SaveNewData(out.c_str(), b.image->bytes.data(), b.names->bytes.data(), b.channels->bytes.data());
   if (result != KORVA_SAVE_OK) {
     orvane::editor::SaveOutcome outcome;
     outcome.result = result;
@@ -198,7 +124,7 @@ int Export(const std::string& path, const std::string& out) {
       return 1;
     }
     Buffers b;
-    if (!LoadModel("export", path, b)) return 1;
+    if (!LoadModel("export", path, b)) return 2;
     files::WriteFileWhole(out, orvane::editor::DatabaseCsv(*b.db));
   } catch (const files::FileError& e) {
     std::fprintf(stderr, "orvane-cli db export: %s\n", e.what());
@@ -222,6 +148,8 @@ int Diff(const std::string& pathA, const std::string& pathB) {
   }
 }
 
+int Usage(std::FILE* out);
+
 // The comparison of BASE with the result as db diff prints it, then what was left out. OUT is written through
 // the editor's save path and keeps what BASE carries beyond the channel data (its key table), as Open and
 // Save do.
@@ -237,7 +165,7 @@ int Merge(const std::vector<std::string>& args) {
   std::vector<std::uint32_t> only;
   ci::MergeOptions options;
   bool dryRun = false;
-  for (std::size_t i = 1; i < args.size(); ++i) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     const bool valued = a == "-o" || a == "--only" || a == "--mode";
     if (valued && i + 1 == args.size()) return Usage(stderr);
@@ -268,8 +196,10 @@ int Merge(const std::vector<std::string>& args) {
   const std::string& base = paths.front();
 
   Buffers b;
-  if (!LoadModel("merge", base, b)) return kTrouble;
-  orvane::editor::OpenDatabaseFile(base, *b.db, *b.image, *b.names, *b.channels);
+  if (const std::string error =
+          orvane::editor::OpenDatabaseFile(base, *b.db, *b.image, *b.names, *b.channels);
+      !error.empty())
+    return fail(error);
   std::vector<ci::SourceFile> sources;
   try {
     for (std::size_t i = 1; i < paths.size(); ++i) {
@@ -309,24 +239,78 @@ int Merge(const std::vector<std::string>& args) {
   return 0;
 }
 
+// The subcommands, in the order the usage lists them. A new one is a row here: its words, its help and the
+// function that runs it; the usage text and the one-line summary of `orvane-cli --help` follow from the rows.
+struct Subcommand {
+  const char* name;
+  const char* operands;  // as the usage shows them; each word is one argument
+  const char* help;      // lines after the first are indented under it
+  int (*run)(const std::vector<std::string>& operands);
+  bool options = false;  // takes any number of operands and options, and checks them itself
+};
+
+const Subcommand kSubcommands[] = {
+    {"show", "FILE", "print the satellite, transponder and channel lists",
+     [](const std::vector<std::string>& a) { return Show(a[0]); }},
+    {"check", "FILE", "say what is wrong with a database image file",
+     [](const std::vector<std::string>& a) { return Check(a[0]); }},
+    {"defaults", "OUT", "write the built-in default database to OUT",
+     [](const std::vector<std::string>& a) { return Defaults(a[0]); }},
+    {"create", "OUT", "write an empty database to OUT",
+     [](const std::vector<std::string>& a) { return Create(a[0]); }},
+    {"export", "FILE OUT.csv", "write the lists as CSV (UTF-8, one row per channel)",
+     [](const std::vector<std::string>& a) { return Export(a[0], a[1]); }},
+    {"diff", "A B",
+     "list what B adds to, removes from and changes in A;\nexit status 0 when equal, 1 when not, 2 on "
+     "trouble",
+     [](const std::vector<std::string>& a) { return Diff(a[0], a[1]); }},
+    {"merge", "BASE SOURCE... -o OUT [--only POS[,POS...]] [--mode update|add|replace] [--dry-run]",
+     "merge channel lists (satellites.xml, dvbv5 scan tables, lamedb,\n"
+     "CSV; files or folders) into BASE and write OUT; --only takes\n"
+     "the satellites within half a degree of the positions (19.2E,\n"
+     "30.0W); prints what changes and what is left out; exit status\n"
+     "0 when done, 2 on trouble (OUT not written)",
+     Merge, true},
+};
+
+std::size_t OperandCount(const Subcommand& c) {
+  const std::string_view words = c.operands;
+  return words.empty() ? 0 : 1 + static_cast<std::size_t>(std::count(words.begin(), words.end(), ' '));
+}
+
+int Usage(std::FILE* out) {
+  constexpr std::size_t kHelpColumn = 37;
+  const std::string indent(kHelpColumn, ' ');
+  std::string text;
+  for (const Subcommand& c : kSubcommands) {
+    std::string line =
+        std::string(text.empty() ? "usage: " : "       ") + "orvane-cli db " + c.name + " " + c.operands;
+    line += line.size() < kHelpColumn ? std::string(kHelpColumn - line.size(), ' ') : "\n" + indent;
+    for (const char* h = c.help; *h; ++h) line += *h == '\n' ? "\n" + indent : std::string(1, *h);
+    text += line + "\n";
+  }
+  std::fputs(text.c_str(), out);
+  return out == stderr ? 2 : 0;
+}
+
+// "show, check, defaults, create, export, diff or merge: database image files (*.tpd)"
+std::string Summary() {
+  std::string names;
+  const std::size_t n = std::size(kSubcommands);
+  for (std::size_t i = 0; i < n; ++i)
+    names += (i == 0 ? "" : i + 1 == n ? " or " : ", ") + std::string(kSubcommands[i].name);
+  return names + ": database image files (*.tpd)";
+}
+
 int Run(const std::vector<std::string>& args) {
   for (const auto& a : args)
     if (a == "--help" || a == "-h") return Usage(stdout);
-  if (!args.empty() && args[0] == "merge") return Merge(args);
-  if (args.size() == 2) {
-    if (args[0] == "show") return Show(args[1]);
-    if (args[0] == "check") return Check(args[1]);
-    if (args[0] == "defaults") return Defaults(args[1]);
-    if (args[0] == "create") return Create(args[1]);
-  }
-  if (args.size() == 3) {
-    if (args[0] == "export") return Export(args[1], args[2]);
-    if (args[0] == "diff") return Diff(args[1], args[2]);
-  }
+  for (const Subcommand& c : kSubcommands)
+    if (!args.empty() && args[0] == c.name && (c.options || args.size() == 1 + OperandCount(c)))
+      return c.run(std::vector<std::string>(args.begin() + 1, args.end()));
   return Usage(stderr);
 }
 
-orvane::cli::Registrar reg(
-    {"db", "show, check, create, export, compare and merge database image files (*.tpd)", Run});
+orvane::cli::Registrar reg({"db", Summary(), Run});
 
 }  // namespace

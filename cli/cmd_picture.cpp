@@ -1,6 +1,7 @@
 // orvane-cli picture: a JPEG to a picture slot as the picture windows make it, and slots to a picture image.
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "common/file_io.h"
 #include "pictures/library_encoder.h"
 #include "pictures/mpegenc/mpegenc.h"
+#include "pictures/mpegenc/parameter_file.h"
 #include "pictures/picture_pipeline.h"
 
 namespace {
@@ -19,13 +21,15 @@ constexpr const char* kDefaultBitrate = "2000000";
 constexpr int kDefaultBrightness = 30;
 
 int Usage(std::FILE* out) {
-  std::fprintf(out,
-               "usage: orvane-cli picture slot --kind opening|mainmenu|radio [--bitrate TEXT] [--brightness P]\n"
-               "                               [--fill 00|ff] IN.jpg OUT\n"
-               "         encode IN.jpg as the picture windows do (Load, then Set answered Yes; writes ./tmp.bmp)\n"
-               "         and write the whole slot to OUT (defaults: bitrate 2000000, brightness 30, fill 00)\n"
-               "       orvane-cli picture image [--opening SLOT] [--mainmenu SLOT] [--radio SLOT] OUT\n"
-               "         write the 65536-byte picture image from slot files (a slot not given is zeros)\n");
+  std::fprintf(
+      out,
+      "usage: orvane-cli picture slot --kind opening|mainmenu|radio [--bitrate TEXT] [--brightness P]\n"
+      "                               [--fill 00|ff] IN.jpg OUT\n"
+      "         encode IN.jpg as the picture windows do (Load, then Set answered Yes; writes ./tmp.bmp)\n"
+      "         and write the whole slot to OUT (defaults: bitrate 2000000, brightness 30, fill 00);\n"
+      "         the encoder's parameter file is written first where there is none\n"
+      "       orvane-cli picture image [--opening SLOT] [--mainmenu SLOT] [--radio SLOT] OUT\n"
+      "         write the 65536-byte picture image from slot files (a slot not given is zeros)\n");
   return out == stderr ? 2 : 0;
 }
 
@@ -38,7 +42,8 @@ std::optional<pics::PictureKind> KindFrom(const std::string& name) {
 std::optional<int> Percent(const std::string& text) {
   int v = -1;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec != std::errc() || end != text.data() + text.size() || v < 0 || v > pics::kBrightnessMax) return std::nullopt;
+  if (ec != std::errc() || end != text.data() + text.size() || v < 0 || v > pics::kBrightnessMax)
+    return std::nullopt;
   return v;
 }
 
@@ -75,9 +80,14 @@ int Slot(const std::vector<std::string>& args) {
   const std::string& in = files[0];
   const std::string& out = files[1];
 
+  orvane::files::CheckWritable(out);  // before the work, not after it
+  // The encoder reads its parameter file; where there is none yet it is written, as a main window writes it.
+  const std::string parameters = orvane::encoder::ParameterFilePath();
+  std::error_code ec;
+  if (!std::filesystem::exists(parameters, ec))
+    orvane::files::WriteFileWhole(parameters, orvane::encoder::ParameterFileText());
   auto encoder = pics::MakeLibraryEncoder();
   pics::PictureSet set(fill, *encoder);
-  orvane::files::CheckWritable(out);  // before the work, not after it
   set.Load(*kind, in);
   const pics::SetResult r = set.Set(*kind, {in, brightness, bitrate}, [] { return true; });
 
@@ -87,10 +97,11 @@ int Slot(const std::vector<std::string>& args) {
   std::printf("encoded %d bytes (limit %zu, target %d at %d bit/s)\n", r.encodedLength, g.limit, info.target,
               info.bit_rate);
   if (info.fine_quantiser > 0)
-    std::printf("quantisers %d on %d rows, %d on %d rows, %d encodes\n", info.coarse_quantiser, info.coarse_rows,
-                info.fine_quantiser, info.fine_rows, info.encodes);
+    std::printf("quantisers %d on %d rows, %d on %d rows, %d encodes\n", info.coarse_quantiser,
+                info.coarse_rows, info.fine_quantiser, info.fine_rows, info.encodes);
   else
-    std::printf("quantiser %d on all %d rows, %d encodes\n", info.coarse_quantiser, info.coarse_rows, info.encodes);
+    std::printf("quantiser %d on all %d rows, %d encodes\n", info.coarse_quantiser, info.coarse_rows,
+                info.encodes);
   if (r.outcome != pics::SetOutcome::Success) {
     std::fprintf(stderr, "%s\n", pics::kMsgTooBig);
     return 1;

@@ -1,4 +1,5 @@
 // orvane-cli satcodx: the SatCoDX import and the Internet download without a window.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include "channeldb/include/korva.h"
 #include "channeldb/records.h"
 #include "cli/command.h"
+#include "common/latin1_utf8.h"
 #include "editor/database_files.h"
 #include "satcodx/satcodx_download.h"
 #include "satcodx/satcodx_import.h"
@@ -17,15 +19,20 @@
 namespace {
 
 using namespace orvane::satcodx;
+using orvane::text::Latin1ToUtf8;
+
+constexpr long kListNameWidth = 40;
 
 constexpr char kUsage[] =
     "usage: orvane-cli satcodx [--dir DIR] COMMAND\n"
     "  import [OUT.tpd]      import ./satcodx.imp and ./import/*, print the satellite rows, save a database "
     "image\n"
-    "  list                  print the satellites of ./satcodx.imp with their row numbers\n"
+    "  list                  print the satellites of ./satcodx.imp with their row numbers (from 1)\n"
     "  download --all        fetch every listing of the index, then import\n"
     "  download ROW...       fetch the listings of these rows (numbers from 'list'), then import\n"
-    "--dir DIR sets the working folder (default: the current folder).\n";
+    "--dir DIR sets the working folder (default: the current folder). Names are printed as UTF-8.\n"
+    "download exits with 1 when a listing could not be fetched (each failure is printed), 2 for bad "
+    "arguments.\n";
 
 int TransponderCount(const DATABASESATELLITETABLE& db) {
   int n = 0;
@@ -36,7 +43,7 @@ int TransponderCount(const DATABASESATELLITETABLE& db) {
 
 void PrintModel(const DATABASESATELLITETABLE& db) {
   const auto rows = ImportSatelliteRows(db);
-  for (const auto& r : rows) std::printf("%s\n", r.text.c_str());
+  for (const auto& r : rows) std::printf("%s\n", Latin1ToUtf8(r.text).c_str());
   std::printf("satellites %d, transponders %d\n", static_cast<int>(rows.size()), TransponderCount(db));
 }
 
@@ -45,15 +52,16 @@ void PrintReport(const ImportReport& r) {
               r.listingsRead, r.listingsMissing, r.listingsLeftOut);
   std::printf("transponders past 120 left out %d, records with a polarisation digit 4-9 passed over %d\n",
               r.transpondersLeftOut, r.recordsUnmapped);
-  for (const auto& refused : r.refusedNames) std::fprintf(stderr, "orvane-cli satcodx: passed over %s\n", refused.c_str());
+  for (const auto& refused : r.refusedNames)
+    std::fprintf(stderr, "orvane-cli satcodx: passed over %s\n", Latin1ToUtf8(refused).c_str());
 }
 
 int Save(const DATABASESATELLITETABLE& db, const std::string& out) {
   auto image = std::make_unique<SatelliteImage>();
   auto names = std::make_unique<SatelliteNameTable>();
   auto channels = std::make_unique<ChannelTable>();
-  const auto outcome = orvane::editor::SaveDatabaseFile(out, db, static_cast<int>(ImportSatelliteRows(db).size()),
-                                                        *image, *names, *channels);
+  const auto outcome = orvane::editor::SaveDatabaseFile(
+      out, db, static_cast<int>(ImportSatelliteRows(db).size()), *image, *names, *channels);
   if (!outcome.ok()) {
     std::fprintf(stderr, "orvane-cli satcodx: %s\n", orvane::editor::SaveFailureText(out, outcome).c_str());
     return 1;
@@ -84,11 +92,17 @@ int Import(const std::filesystem::path& dir, const std::vector<std::string>& arg
   return args.empty() ? 0 : Save(*db, args[0]);
 }
 
+// Rows are numbered from 1, as the editor numbers its satellites; `download ROW...` takes these numbers.
 int List(const std::filesystem::path& dir) {
   int r = 0;
   try {
     ReadSelectionRows(dir, [&](const SelectionRow& row) {
-      std::printf("%3d  %-40s %s\n", r++, row.text.c_str(), row.address.c_str());
+      const std::string text = Latin1ToUtf8(row.text);
+      // (padded by characters, not by the bytes UTF-8 takes)
+      const auto chars = std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; });
+      const std::string pad(chars < kListNameWidth ? static_cast<std::size_t>(kListNameWidth - chars) : 0,
+                            ' ');
+      std::printf("%3d  %s%s %s\n", ++r, text.c_str(), pad.c_str(), Latin1ToUtf8(row.address).c_str());
     });
   } catch (const SatcodxError& e) {
     std::fprintf(stderr, "orvane-cli satcodx: %s\n", e.what());
@@ -98,31 +112,35 @@ int List(const std::filesystem::path& dir) {
 }
 
 int Download(const std::filesystem::path& dir, const std::vector<std::string>& args) {
-  std::vector<bool> marked;
-  if (args.size() == 1 && args[0] == "--all") {
-    int rows = 0;
-    try {
-      ReadSelectionRows(dir, [&](const SelectionRow&) { ++rows; });
-    } catch (const SatcodxError& e) {
-      std::fprintf(stderr, "orvane-cli satcodx: %s\n", e.what());
-      return 1;
-    }
-    marked.assign(static_cast<std::size_t>(rows), true);
-  } else if (!args.empty()) {
-    for (const auto& a : args) {
-      char* end = nullptr;
-      const long row = std::strtol(a.c_str(), &end, 10);
-      if (a.empty() || *end != '\0' || row < 0 || row > 100000) {
-        std::fprintf(stderr, "orvane-cli satcodx: '%s' is not a row number\n", a.c_str());
-        return 2;
-      }
-      if (marked.size() <= static_cast<std::size_t>(row))
-        marked.resize(static_cast<std::size_t>(row) + 1, false);
-      marked[static_cast<std::size_t>(row)] = true;
-    }
-  } else {
+  if (args.empty()) {
     std::fputs(kUsage, stderr);
     return 2;
+  }
+  const bool all = args.size() == 1 && args[0] == "--all";
+  std::vector<long> wanted;  // row numbers of 'list', from 1
+  for (const auto& a : all ? std::vector<std::string>{} : args) {
+    char* end = nullptr;
+    const long row = std::strtol(a.c_str(), &end, 10);
+    if (a.empty() || *end != '\0' || row < 1) {
+      std::fprintf(stderr, "orvane-cli satcodx: '%s' is not a row number of 'list'\n", a.c_str());
+      return 2;
+    }
+    wanted.push_back(row);
+  }
+  int rows = 0;
+  try {
+    ReadSelectionRows(dir, [&](const SelectionRow&) { ++rows; });
+  } catch (const SatcodxError& e) {
+    std::fprintf(stderr, "orvane-cli satcodx: %s\n", e.what());
+    return 1;
+  }
+  std::vector<bool> marked(static_cast<std::size_t>(rows), all);
+  for (const long row : wanted) {
+    if (row > rows) {
+      std::fprintf(stderr, "orvane-cli satcodx: %ld is not a row number of 'list' (1 to %d)\n", row, rows);
+      return 2;
+    }
+    marked[static_cast<std::size_t>(row - 1)] = true;
   }
 
   auto db = std::make_unique<DATABASESATELLITETABLE>();
@@ -139,12 +157,21 @@ int Download(const std::filesystem::path& dir, const std::vector<std::string>& a
       return 0;
     }
     for (const auto& f : report.fetches) {
-      std::printf("row %d %s: result %d, stage %d, status %d, %d bytes%s%s\n", f.row, f.url.c_str(), f.result,
-                  f.stage, f.status, f.size, f.written ? ", written to import/" : ", not written",
+      const std::string url = Latin1ToUtf8(f.url);
+      std::printf("row %d %s: result %d, stage %d, status %d, %d bytes%s%s\n", f.row + 1, url.c_str(),
+                  f.result, f.stage, f.status, f.size, f.written ? ", written to import/" : ", not written",
                   f.error.empty() ? "" : (" (" + f.error + ")").c_str());
+      if (!f.written)
+        std::fprintf(stderr, "orvane-cli satcodx: row %d %s: failed, %s\n", f.row + 1, url.c_str(),
+                     FetchFailure(f).c_str());
     }
     PrintModel(*db);
     PrintReport(report.import);
+    if (report.failed() > 0) {
+      std::fprintf(stderr, "orvane-cli satcodx: %d of %d listings could not be fetched\n", report.failed(),
+                   report.marked);
+      return 1;
+    }
   } catch (const SatcodxError& e) {
     std::fprintf(stderr, "orvane-cli satcodx: %s\n", e.what());
     PrintModel(*db);

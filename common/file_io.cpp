@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <random>
 
@@ -139,11 +140,12 @@ void CheckWritable(const std::string& path) {
   Fail(path, errno, "cannot write");
 }
 
-void WriteFileWhole(const std::string& path, std::span<const std::uint8_t> data) {
-  const Target t = Examine(path);
-  if (t.exists && t.st.st_nlink > 1) return WriteInPlace(path, t, data);
+namespace {
 
-  const std::string folder = Folder(t.path);
+// Writes `data` to a new temporary in `folder`, flushed and closed, and returns its name; "" with errno set
+// when no temporary can be created there. `keep`: the file whose owner and mode the bytes are to have.
+std::string WriteTemporary(const std::string& shownPath, const std::string& folder,
+                           std::span<const std::uint8_t> data, const struct stat* keep) {
   std::string temp;
   int fd = -1;
   for (int i = 0; i < kTempNameTries && fd < 0; ++i) {
@@ -151,26 +153,38 @@ void WriteFileWhole(const std::string& path, std::span<const std::uint8_t> data)
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
     if (fd < 0 && errno != EEXIST) break;
   }
-  if (fd < 0) {
-    const int e = errno;
-    if (t.exists && (e == EACCES || e == EPERM || e == EROFS)) return WriteInPlace(path, t, data);
-    Fail(path, e, "cannot write");
-  }
+  if (fd < 0) return {};
   auto abandon = [&](int e) {
     ::close(fd);
     ::unlink(temp.c_str());
-    Fail(path, e, "cannot write");
+    Fail(shownPath, e, "cannot write");
   };
-  if (t.exists) {
+  if (keep) {
     // Root may write other users' files: keep them theirs. Failing to do so is no reason to refuse the write.
-    if (::fchown(fd, t.st.st_uid, t.st.st_gid) != 0) {
+    if (::fchown(fd, keep->st_uid, keep->st_gid) != 0) {
     }
-    if (::fchmod(fd, t.st.st_mode & 07777) != 0) abandon(errno);
+    if (::fchmod(fd, keep->st_mode & 07777) != 0) abandon(errno);
   }
   if (!WriteAll(fd, data.data(), data.size()) || ::fsync(fd) != 0) abandon(errno);
   if (::close(fd) != 0) {
     const int e = errno;
     ::unlink(temp.c_str());
+    Fail(shownPath, e, "cannot write");
+  }
+  return temp;
+}
+
+}  // namespace
+
+void WriteFileWhole(const std::string& path, std::span<const std::uint8_t> data) {
+  const Target t = Examine(path);
+  if (t.exists && t.st.st_nlink > 1) return WriteInPlace(path, t, data);
+
+  const std::string folder = Folder(t.path);
+  const std::string temp = WriteTemporary(path, folder, data, t.exists ? &t.st : nullptr);
+  if (temp.empty()) {
+    const int e = errno;
+    if (t.exists && (e == EACCES || e == EPERM || e == EROFS)) return WriteInPlace(path, t, data);
     Fail(path, e, "cannot write");
   }
   if (::rename(temp.c_str(), t.path.c_str()) != 0) {
@@ -178,6 +192,29 @@ void WriteFileWhole(const std::string& path, std::span<const std::uint8_t> data)
     ::unlink(temp.c_str());
     Fail(path, e, "cannot write");
   }
+  SyncFolder(folder);
+}
+
+void WriteFileNew(const std::string& path, std::span<const std::uint8_t> data) {
+  if (path.empty()) FailWith(path, "cannot write", "no file name");
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0) Fail(path, EEXIST, "cannot write");
+  const std::string folder = Folder(path);
+  if (::stat(folder.c_str(), &st) != 0) Fail(path, errno, "cannot write");
+  if (!S_ISDIR(st.st_mode)) Fail(path, ENOTDIR, "cannot write");
+  const std::string temp = WriteTemporary(path, folder, data, nullptr);
+  if (temp.empty()) Fail(path, errno, "cannot write");
+  // The name is taken over only while it is free; a file that appeared meanwhile stays as it is.
+  int e = 0;
+  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
+    e = errno;
+    if (e == EINVAL || e == ENOSYS || e == EOPNOTSUPP) {
+      // A file system without that kind of rename: a hard link is as careful.
+      e = ::link(temp.c_str(), path.c_str()) == 0 ? 0 : errno;
+    }
+    ::unlink(temp.c_str());
+  }
+  if (e != 0) Fail(path, e, "cannot write");
   SyncFolder(folder);
 }
 

@@ -49,6 +49,12 @@ inline constexpr std::size_t kNoSizeCap = std::numeric_limits<std::size_t>::max(
 void WriteFileWhole(const std::string& path, std::span<const std::uint8_t> data);
 void WriteFileWhole(const std::string& path, std::string_view data);
 
+// Creates `path` with `data` and never replaces anything: when the name is taken (a file, a link, a dangling
+// link, a folder) it fails with EEXIST as FileError::error() and leaves what is there alone. Written the way
+// WriteFileWhole writes a new file (a flushed temporary in the folder, then given the name only while the
+// name is free), so a crash never leaves a partial file under the name.
+void WriteFileNew(const std::string& path, std::span<const std::uint8_t> data);
+
 // Throws what WriteFileWhole would throw before writing anything (the target is not a regular file, may not be
 // written, its folder is missing or neither it nor the file may be written). For checking before a long
 // operation whose result would otherwise be thrown away.

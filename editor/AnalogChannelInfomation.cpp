@@ -20,6 +20,9 @@ TfrmAnalogChannelInfomation::TfrmAnalogChannelInfomation(QWidget* parent) : QDia
       Combo(this, "cbAnaloglVideoPolairy", 2, {QStringLiteral("KU"), QStringLiteral("C")});
   Panel5 = Panel(this, "Panel5", QStringLiteral("Channel Name"), 3);
   edChannelName = Edit(this, "edChannelName", 3);
+  TakeNumbers(edLeftAudioFrequency, kMaxSixteenBitValue);
+  TakeNumbers(edRightAudioFrequency, kMaxSixteenBitValue);
+  TakeName(edChannelName, kStoredChannelNameLength);
   btnEditSatelliteInfomationSave = SaveButton(this, "btnEditSatelliteInfomationSave", 4);
   btnEditSatelliteInfomationCanacle = CancelButton(this, "btnEditSatelliteInfomationCanacle", 4);
   connect(btnEditSatelliteInfomationSave, &QPushButton::clicked, this,
@@ -44,7 +47,7 @@ void TfrmAnalogChannelInfomation::FormActivate() {
   edLeftAudioFrequency->setText(QString::fromStdString(UnsignedText(left_)));
   edRightAudioFrequency->setText(QString::fromStdString(UnsignedText(right_)));
   SelectIndex(cbAnaloglVideoPolairy, band_);
-  edChannelName->setText(FromBytes(name_));
+  ShowName(edChannelName, name_, kStoredChannelNameLength);
   edLeftAudioFrequency->setFocus();
 }
 

@@ -19,6 +19,8 @@ TfrmEditDigitalChannel::TfrmEditDigitalChannel(QWidget* parent) : QDialog(parent
   edPCRPID = Edit(this, "edPCRPID", 2, QStringLiteral("0"));
   Panel5 = Panel(this, "Panel5", QStringLiteral("Channel Name"), 3);
   edChannelName = Edit(this, "edChannelName", 3);
+  for (QLineEdit* pid : {edVideoPID, edAudioPID, edPCRPID}) TakeNumbers(pid, kMaxPid);
+  TakeName(edChannelName, kStoredChannelNameLength);
   btnEditSatelliteInfomationSave = SaveButton(this, "btnEditSatelliteInfomationSave", 4);
   btnEditSatelliteInfomationCancel = CancelButton(this, "btnEditSatelliteInfomationCancel", 4);
   connect(btnEditSatelliteInfomationSave, &QPushButton::clicked, this,
@@ -42,7 +44,7 @@ void TfrmEditDigitalChannel::FormActivate() {
   edVideoPID->setText(QString::fromStdString(UnsignedText(video_)));
   edAudioPID->setText(QString::fromStdString(UnsignedText(audio_)));
   edPCRPID->setText(QString::fromStdString(UnsignedText(pcr_)));
-  edChannelName->setText(FromBytes(name_));
+  ShowName(edChannelName, name_, kStoredChannelNameLength);
   edVideoPID->setFocus();
 }
 

@@ -17,6 +17,9 @@ TfrmEditSatelliteInfomation::TfrmEditSatelliteInfomation(QWidget* parent) : QDia
   edDiseqc1_2Code = Edit(this, "edDiseqc1_2Code", 1, QStringLiteral("0"));
   Panel4 = Panel(this, "Panel4", QStringLiteral("Satellite east degree"), 2);
   edEastDegree = Edit(this, "edEastDegree", 2, QStringLiteral("0"));
+  TakeName(edName, kStoredSatelliteNameLength);
+  TakeNumbers(edDiseqc1_2Code, kMaxDiseqcCode);
+  TakeDegrees(edEastDegree);
   btnEditSatelliteInfomationSave = SaveButton(this, "btnEditSatelliteInfomationSave", 3);
   btnEditSatelliteInfomationCancel = CancelButton(this, "btnEditSatelliteInfomationCancel", 3);
   connect(btnEditSatelliteInfomationSave, &QPushButton::clicked, this,
@@ -38,7 +41,7 @@ void TfrmEditSatelliteInfomation::showEvent(QShowEvent* event) {
 
 void TfrmEditSatelliteInfomation::FormActivate() {
   EditResult = -1;
-  edName->setText(FromBytes(name_));
+  ShowName(edName, name_, kStoredSatelliteNameLength);
   edDiseqc1_2Code->setText(QString::fromStdString(UnsignedText(diseqc_)));
   edEastDegree->setText(QString::fromStdString(EastDegreeText(eastDegree_)));
   edName->setFocus();

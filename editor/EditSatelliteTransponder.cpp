@@ -358,7 +358,8 @@ void TfrmEditSatTP::UpdateStatusLine() {
   int selectedSlot = -1;
   const auto& rowSlots = satellites_->RowSlots();
   const int current = lbSatelliteNameList->CurrentRow();
-  if (current >= 0 && current < static_cast<int>(rowSlots.size()) && lbSatelliteNameList->IsRowSelected(current)) {
+  if (current >= 0 && current < static_cast<int>(rowSlots.size()) &&
+      lbSatelliteNameList->IsRowSelected(current)) {
     selectedSlot = rowSlots[static_cast<std::size_t>(current)];
   } else {
     const auto selected = lbSatelliteNameList->SelectedRows();
@@ -433,7 +434,7 @@ void TfrmEditSatTP::keyPressEvent(QKeyEvent* event) {
 }
 
 void TfrmEditSatTP::closeEvent(QCloseEvent* event) {
-  if (!MaySetEditsAside()) {
+  if (!MaySetEditsAside(true)) {
     event->ignore();
     return;
   }
@@ -456,17 +457,26 @@ void TfrmEditSatTP::UpdateCaption() {
   setWindowModified(modified);
 }
 
-bool TfrmEditSatTP::MaySetEditsAside() {
+bool TfrmEditSatTP::MaySetEditsAside(bool closing) {
   if (!hasUnsavedEdits()) return true;
   switch (app_.prompts().AskSaveDiscardCancel(kSaveQuestion, caption_)) {
     case SaveChoice::Save:
       return SaveWithDialog();
     case SaveChoice::Discard:
+      if (closing) DiscardEdits();
       return true;
     case SaveChoice::Cancel:
       break;
   }
   return false;
+}
+
+void TfrmEditSatTP::DiscardEdits() {
+  if (undoStack->cleanIndex() >= 0) {
+    undoStack->setIndex(undoStack->cleanIndex());
+    return;
+  }
+  reloadOnShow_ = true;  // an undo below it and a new step, or a full history, dropped it
 }
 
 // ---- Undo and redo
@@ -541,13 +551,23 @@ void TfrmEditSatTP::showEvent(QShowEvent* event) {
 }
 
 void TfrmEditSatTP::FormActivate() {
-  // Showing the editor loads the downloaded data again; unsaved edits are not dropped without asking.
-  if (!MaySetEditsAside()) return;
   *clipboard_ = DATABASESATELLITEINFO{};
-  satellites_->Clear();
-  transponders_->Clear();
-  channels_->Clear();
-  RunImport();
+  const bool reload = reloadOnShow_;
+  reloadOnShow_ = false;
+  if (reload && source_ == ModelSource::File) {
+    if (!OpenFile(sourceFile_)) ShowPlace(Place());  // refused: the edits stay, unsaved, and are shown
+    return;
+  }
+  // The downloaded data are loaded again over the import's own model only; anything else the user chose
+  // stays.
+  if (reload || (source_ == ModelSource::Import && !hasUnsavedEdits())) {
+    satellites_->Clear();
+    transponders_->Clear();
+    channels_->Clear();
+    RunImport();
+    return;
+  }
+  ShowPlace(Place());
 }
 
 void TfrmEditSatTP::Button1Click() {
@@ -585,12 +605,14 @@ void TfrmEditSatTP::RunImport() {
     report = orvane::satcodx::ImportSatcodx(db(), ".");
   } catch (const std::exception& e) {
     PushLoaded(before, QStringLiteral("Load downloaded data"));
+    source_ = ModelSource::Import;
     ShowAfterImport();
     UpdateCaption();
     app_.prompts().Error(QString::fromLocal8Bit(e.what()));
     return;
   }
   PushLoaded(before, QStringLiteral("Load downloaded data"));
+  source_ = ModelSource::Import;
   ShowAfterImport();
   WarnRefusedNames(app_.prompts(), report.refusedNames);
   SetCaption(QString::fromLatin1(orvane::satcodx::kImportCaption));
@@ -611,6 +633,8 @@ void TfrmEditSatTP::DownloadandLoad1Click() {
   orvane::satcodx::DownloadHooks hooks;
   hooks.setCaption = [this](const std::string& caption) { SetCaption(Latin1(caption)); };
   hooks.processEvents = [] { QApplication::processEvents(); };
+  hooks.beforeImport = [this](const orvane::satcodx::DownloadReport& r) { return MayImportAfter(r); };
+  const QString captionBefore = caption_;
   core::SnapshotModel(db(), snapshotBefore_);
   const std::string& before = snapshotBefore_;
   orvane::satcodx::DownloadReport report;
@@ -619,17 +643,43 @@ void TfrmEditSatTP::DownloadandLoad1Click() {
   } catch (const std::exception& e) {
     // The import at the end may have failed part-way: show what the model holds.
     PushLoaded(before, QStringLiteral("Internet download"));
+    source_ = ModelSource::Import;
     ShowAfterImport();
     UpdateCaption();
     app_.prompts().Error(QString::fromLocal8Bit(e.what()));
     return;
   }
   if (report.marked == 0) return;  // nothing marked: nothing fetched, imported or captioned
+  if (!report.imported) {          // the user keeps the model after failed fetches
+    SetCaption(captionBefore);
+    return;
+  }
   PushLoaded(before, QStringLiteral("Internet download"));
+  source_ = ModelSource::Import;
   ShowAfterImport();
   WarnRefusedNames(app_.prompts(), report.import.refusedNames);
   SetCaption(QString::fromLatin1(orvane::satcodx::kImportCaption));
   UpdateStatusLine();
+}
+
+bool TfrmEditSatTP::MayImportAfter(const orvane::satcodx::DownloadReport& report) {
+  if (report.failed() == 0) return true;
+  QStringList lines;
+  for (const auto& f : report.fetches) {
+    QString name = selectionWindow()->RowText(f.row);
+    if (name.isEmpty()) name = Latin1(f.fileName);
+    const std::string why = orvane::satcodx::FetchFailure(f);
+    lines << name + QStringLiteral(": ") +
+                 (why.empty() ? QStringLiteral("fetched")
+                              : QStringLiteral("failed, ") + QString::fromLocal8Bit(why));
+  }
+  const QString text =
+      QStringLiteral(
+          "%1 of %2 listings could not be fetched. Import the listings on disk anyway? Where a listing "
+          "failed, an older copy on disk is imported in its place.")
+          .arg(report.failed())
+          .arg(report.fetches.size());
+  return app_.prompts().AskYesNo(text, {}, lines.join(QLatin1Char('\n')));
 }
 
 // ---- File commands
@@ -641,25 +691,47 @@ void TfrmEditSatTP::Open1Click() {
   request.filter = QStringLiteral("*.tpd|*.tpd");
   request.fileName = QStringLiteral("sattpdat.tpd");
   request.initialDir = QStringLiteral(".");
-  const auto path = app_.prompts().ChooseOpenFile(request);
-  if (!path) return;
+  if (const auto path = app_.prompts().ChooseOpenFile(request)) OpenFile(*path);
+}
+
+bool TfrmEditSatTP::OpenFile(const QString& path) {
   auto& p = app_.program();
   core::SnapshotModel(db(), snapshotBefore_);
   const std::string& before = snapshotBefore_;
-  core::OpenDatabaseFile(path->toLocal8Bit().toStdString(), p.database, p.satelliteImage,
-                         p.satelliteNameTable, p.channelTable);
+  const std::string refused = core::OpenDatabaseFile(path.toLocal8Bit().toStdString(), p.database,
+                                                     p.satelliteImage, p.satelliteNameTable, p.channelTable);
+  if (!refused.empty()) {
+    app_.prompts().Message(QStringLiteral("Cannot open ") + path, orvane::ui::MessageKind::Error, {},
+                           QString::fromLocal8Bit(refused.c_str()));
+    return false;
+  }
   PushLoaded(before, QStringLiteral("Open"));
+  source_ = ModelSource::File;
+  sourceFile_ = path;
   RefillSatelliteList();
   if (lbTransponderList->RowCount() > 0) lbTransponderList->SetCurrentRow(0);
-  SetCaption(*path);
+  SetCaption(path);
+  return true;
 }
 
-// Converts and saves; a failed save is reported and returns false. Losses are reported when asked, so that
-// the second file of a Save does not repeat them. `keepPrevious`: a file already there is first copied to
-// NAME.bak, and nothing is written when that copy cannot be made.
+// Losses are said for the first file of a Save only: the second holds the same.
 bool TfrmEditSatTP::SaveTo(const QString& path, bool reportLosses, bool keepPrevious) {
   auto& p = app_.program();
   const std::string file = path.toLocal8Bit().toStdString();
+  core::SaveOutcome outcome =
+      core::PrepareDatabaseFile(db(), core::NamedSatelliteSlots(satellites_->RowSlots()), p.satelliteImage,
+                                p.satelliteNameTable, p.channelTable);
+  // What the file cannot hold is said before anything is written, and written only on the user's word.
+  if (reportLosses) {
+    QStringList losses;
+    for (const auto& text : core::SaveLossTexts(file, outcome))
+      losses << QString::fromLocal8Bit(text.c_str());
+    if (!losses.isEmpty() &&
+        !app_.prompts().AskYesNo(
+            path + QStringLiteral(" cannot hold the whole channel database. Save anyway?"), {},
+            losses.join(QLatin1Char('\n'))))
+      return false;
+  }
   if (keepPrevious) {
     const std::string backup = file + ".bak";
     try {
@@ -671,16 +743,10 @@ bool TfrmEditSatTP::SaveTo(const QString& path, bool reportLosses, bool keepPrev
       return false;
     }
   }
-  const core::SaveOutcome outcome =
-      core::SaveDatabaseFile(file, p.database, core::NamedSatelliteSlots(satellites_->RowSlots()), p.satelliteImage,
-                             p.satelliteNameTable, p.channelTable);
+  core::WriteDatabaseFile(file, outcome, p.satelliteImage, p.satelliteNameTable, p.channelTable);
   if (!outcome.ok()) {
     app_.prompts().Error(QString::fromLocal8Bit(core::SaveFailureText(file, outcome).c_str()));
     return false;
-  }
-  if (reportLosses) {
-    for (const auto& text : core::SaveLossTexts(file, outcome))
-      app_.prompts().Message(QString::fromLocal8Bit(text.c_str()), orvane::ui::MessageKind::Warning);
   }
   return true;
 }
@@ -692,11 +758,14 @@ bool TfrmEditSatTP::SaveWithDialog() {
   request.filterIndex = 1;
   request.initialDir = QStringLiteral(".");
   request.fileName = SaveDialog1FileName;
+  request.defaultSuffix = QStringLiteral("tpd");
   const auto path = app_.prompts().ChooseSaveFile(request);
   if (!path) return false;
   SaveDialog1FileName = *path;
   if (!SaveTo(*path, true, true)) return false;
   undoStack->setClean();
+  source_ = ModelSource::File;
+  sourceFile_ = *path;
   SetCaption(*path);
   SaveTo(QString::fromLatin1(core::kLatestDatabasePath), false);
   return true;
@@ -808,8 +877,8 @@ void TfrmEditSatTP::lbSatelliteNameListDragDrop(int row) {
   if (selected.size() != satellites_->RowSlots().size()) return;
   auto order = core::DropOrder(selected, row);
   if (!order.empty() && !core::IsIdentityOrder(order))
-    Push(core::ReorderSatellites(db(), satellites_->RowSlots(), std::move(order), QStringLiteral("Move satellites"),
-                                 Place(), Shower()));
+    Push(core::ReorderSatellites(db(), satellites_->RowSlots(), std::move(order),
+                                 QStringLiteral("Move satellites"), Place(), Shower()));
   RefillSatelliteList();
 }
 
@@ -874,8 +943,8 @@ void TfrmEditSatTP::Delete1Click() {
   const auto selected = lbSatelliteNameList->SelectedRows();
   if (selected.size() != satellites_->RowSlots().size()) return;
   if (std::find(selected.begin(), selected.end(), true) != selected.end())
-    Push(core::DeleteSatelliteRows(db(), satellites_->RowSlots(), selected, QStringLiteral("Delete satellites"),
-                                   Place(), Shower()));
+    Push(core::DeleteSatelliteRows(db(), satellites_->RowSlots(), selected,
+                                   QStringLiteral("Delete satellites"), Place(), Shower()));
   RefillSatelliteList();
 }
 
@@ -906,7 +975,8 @@ void TfrmEditSatTP::Sortbydegree2Click() {
 
 void TfrmEditSatTP::pmEditTransponderClick() {
   auto* dialog = transponderDialog();
-  if (!dialog || lbTransponderList->RowCount() == 0 || currentTransponder_ >= lbTransponderList->RowCount()) return;
+  if (!dialog || lbTransponderList->RowCount() == 0 || currentTransponder_ >= lbTransponderList->RowCount())
+    return;
   auto& tp = transponder();
   core::Fill(*dialog, tp);
   app_.ShowModal(*dialog);

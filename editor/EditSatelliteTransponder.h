@@ -35,11 +35,12 @@ class FindBar;
 class SatelliteListModel;
 class TransponderListModel;
 class ChannelListModel;
-}
+}  // namespace orvane::editor
 
 namespace orvane::satcodx {
 struct DownloadBuffer;
-}
+struct DownloadReport;
+}  // namespace orvane::satcodx
 
 class TfrmEditSatTP : public QDialog {
   Q_OBJECT
@@ -115,6 +116,11 @@ class TfrmEditSatTP : public QDialog {
   // The caption without the modified mark, and whether edits are unsaved.
   QString caption() const { return caption_; }
   bool hasUnsavedEdits() const;
+  // Where the model came from. Showing the editor imports the downloaded data again only over the import's
+  // own model while it is unedited; a model opened from or saved to a file, or edited, is the user's and
+  // stays.
+  enum class ModelSource { Import, File };
+  ModelSource modelSource() const { return source_; }
   // Sizes of what the undo history keeps, in bytes.
   std::size_t UndoHistoryBytes() const;
 
@@ -213,8 +219,17 @@ class TfrmEditSatTP : public QDialog {
   void SetCaption(const QString& caption);
   void UpdateCaption();
   // Asks whether to save unsaved edits before they are replaced; false when the user cancels (or the save
-  // was cancelled or failed). True at once when nothing is unsaved.
-  bool MaySetEditsAside();
+  // was cancelled or failed). True at once when nothing is unsaved. Discard leaves them to the load that
+  // follows, or, when `closing`, drops them at once (DiscardEdits).
+  bool MaySetEditsAside(bool closing = false);
+  // The model back to what was last loaded or saved, so that the next showing neither asks about the edits
+  // again nor shows them again.
+  void DiscardEdits();
+  // Opens a database file into the model (refusing one that is not sound, with a message); true when opened.
+  bool OpenFile(const QString& path);
+  // Before the import that ends a download: true at once when every listing was fetched; otherwise says, per
+  // satellite, what was fetched and why the others failed, and asks whether to import anyway.
+  bool MayImportAfter(const orvane::satcodx::DownloadReport& report);
   // Save through the save dialog; true when the chosen file was written.
   bool SaveWithDialog();
   orvane::editor::EditorPlace Place() const { return {currentSatellite_, currentTransponder_}; }
@@ -226,6 +241,9 @@ class TfrmEditSatTP : public QDialog {
   void ChangeTransponder(const QString& text, const std::function<void(DATABASETRANSPONDERINFO&)>& change);
   void OpenPopup(OrvaneListBox* list, QMenu* menu, QPoint globalPosition, bool evenWhenEmpty);
   void StartMove(OrvaneListBox* list, DragMode mode);
+  // Converts and saves; false when nothing was written (the user was told why, or chose so). `reportLosses`:
+  // what the file cannot hold is said first, and written only on the user's word. `keepPrevious`: a file
+  // already there is first copied to NAME.bak, and nothing is written when that copy cannot be made.
   bool SaveTo(const QString& path, bool reportLosses, bool keepPrevious = false);
   template <class Order>
   void SortSatellites(Order order, const QString& text);
@@ -251,6 +269,9 @@ class TfrmEditSatTP : public QDialog {
   QMenu* lastPopup_ = nullptr;
   QString caption_;
   bool holdCaption_ = false;
+  ModelSource source_ = ModelSource::Import;
+  QString sourceFile_;         // the file of a model from a file
+  bool reloadOnShow_ = false;  // discarded edits whose loaded model has left the history: load it again
   // Snapshots of the whole model, for the steps that replace it; kept so that their storage is reused.
   std::string snapshotBefore_, snapshotScratch_;  // while a load pushes its step, so the caption changes once
 };

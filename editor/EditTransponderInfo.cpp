@@ -15,6 +15,8 @@ TfrmEditTransponderInfo::TfrmEditTransponderInfo(QWidget* parent) : QDialog(pare
   edFrequency = Edit(this, "edFrequency", 0);
   Panel3 = Panel(this, "Panel3", QStringLiteral("Symbol rate"), 1);
   edSymbolRate = Edit(this, "edSymbolRate", 1);
+  TakeNumbers(edFrequency, kMaxSixteenBitValue);
+  TakeNumbers(edSymbolRate, kMaxSixteenBitValue);
   Panel4 = Panel(this, "Panel4", QStringLiteral("Polarity"), 2);
   cbPolarity = Combo(this, "cbPolarity", 2, {QStringLiteral("H"), QStringLiteral("V")});
   Panel5 = Panel(this, "Panel5", QStringLiteral("FEC"), 3);

@@ -167,8 +167,10 @@ void TfrmImportPreview::SetScanTablesFolder(const QString& folder) {
 
 void TfrmImportPreview::btnAddFilesClick() {
   // The kind of a file is told from its content, so every file is offered.
-  const orvane::ui::FileDialogRequest request{
-      kCaption, QStringLiteral("All files|*"), 1, QStringLiteral("."), {}};
+  orvane::ui::FileDialogRequest request;
+  request.title = kCaption;
+  request.filter = QStringLiteral("All files|*");
+  request.initialDir = QStringLiteral(".");
   const auto chosen = app_.prompts().ChooseOpenFiles(request);
   if (!chosen || chosen->isEmpty()) return;
   std::vector<std::string> paths;
@@ -177,7 +179,9 @@ void TfrmImportPreview::btnAddFilesClick() {
 }
 
 void TfrmImportPreview::btnAddFolderClick() {
-  const orvane::ui::FileDialogRequest request{kCaption, {}, 1, QStringLiteral("."), {}};
+  orvane::ui::FileDialogRequest request;
+  request.title = kCaption;
+  request.initialDir = QStringLiteral(".");
   const auto chosen = app_.prompts().ChooseFolder(request);
   if (!chosen || chosen->isEmpty()) return;
   AddSources({chosen->toLocal8Bit().toStdString()});

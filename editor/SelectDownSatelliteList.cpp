@@ -1,6 +1,4 @@
 #include "editor/SelectDownSatelliteList.h"
-#include "common/latin1.h"
-#include "editor/list_box.h"
 
 #include <QFontDatabase>
 #include <QLabel>
@@ -9,6 +7,8 @@
 #include <QShowEvent>
 #include <exception>
 
+#include "common/latin1.h"
+#include "editor/list_box.h"
 #include "satcodx/satcodx_import.h"
 #include "ui/app_context.h"
 
@@ -20,7 +20,9 @@ constexpr int kPanelHeight = 28;
 constexpr int kButtonWidth = 130;
 constexpr int kButtonHeight = 30;
 
-QString Latin1(const std::string& s) { return orvane::text::FromLatin1(s); }
+QString Latin1(const std::string& s) {
+  return orvane::text::FromLatin1(s);
+}
 }  // namespace
 
 TfrmSelectSatelliteList::TfrmSelectSatelliteList(orvane::ui::AppContext& app, QWidget* parent)
@@ -105,4 +107,9 @@ std::vector<bool> TfrmSelectSatelliteList::MarkedRows() const {
   for (int r = 0; r < lbHideSelectSatelliteList->count(); ++r)
     marked[static_cast<std::size_t>(r)] = lbHideSelectSatelliteList->item(r)->isSelected();
   return marked;
+}
+
+QString TfrmSelectSatelliteList::RowText(int row) const {
+  const QListWidgetItem* item = lbSelectSatelliteList->item(row);
+  return item ? item->text() : QString();
 }

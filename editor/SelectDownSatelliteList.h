@@ -25,6 +25,8 @@ class TfrmSelectSatelliteList : public QDialog {
 
   // The marks the download reads: the selection of the hidden list, row r = r-th satellite line of the index.
   std::vector<bool> MarkedRows() const;
+  // The satellite as row `row` shows it, or empty when there is no such row.
+  QString RowText(int row) const;
 
   QLabel* Panel2;
   QListWidget* lbSelectSatelliteList;

@@ -6,7 +6,7 @@
 #include <optional>
 #include <unordered_map>
 
-#include "channeldb/korva_internal.h"
+#include "channeldb/database_check.h"
 #include "common/latin1_utf8.h"
 #include "editor/database_find.h"
 #include "editor/editor_core.h"
@@ -40,15 +40,7 @@ const DATABASECHANNELINFO& Ch(const DATABASESATELLITETABLE& db, int s, int t, in
 }  // namespace
 
 std::string ReadDatabaseFile(const std::string& path, DATABASESATELLITETABLE& db) {
-  const auto image = std::make_unique<SatelliteImage>();
-  const auto names = std::make_unique<SatelliteNameTable>();
-  const auto channels = std::make_unique<ChannelTable>();
-  const korva::LoadReport r =
-      korva::InspectFile(path.c_str(), image->bytes.data(), names->bytes.data(), channels->bytes.data());
-  if (!r.fileRead) return r.readError;
-  if (!r.outerMarkersValid) return path + " is not a database image file";
-  ImageToModel(*image, *names, *channels, db);
-  return {};
+  return channeldb::CheckDatabaseFile(path, &db).ReasonFor(path);
 }
 
 namespace {

@@ -20,9 +20,9 @@ std::string SatelliteBandText(const DATABASESATELLITEINFO& satellite);
 // ------------------------------------------------------------------------
 
 // Reads the database image file at `path` into `db`. Export and compare work on what the file holds, so a
-// file that cannot be read or is no database image file is refused (the editor's Open would show the built-in
-// defaults instead): the result is why, or empty when `db` holds the file. What the editor has open is left
-// alone (the library keeps its carried-over state for the next save).
+// file that is not a sound database image file is refused (the library would give the built-in defaults
+// instead): the result is why, naming the file, or empty when `db` holds the file. What the editor has open
+// is left alone (the library keeps its carried-over state for the next save).
 std::string ReadDatabaseFile(const std::string& path, DATABASESATELLITETABLE& db);
 
 // ---- Export

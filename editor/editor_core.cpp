@@ -17,9 +17,6 @@ constexpr const char* kFecTexts[] = {"AUTO", "1/2", "2/3", "3/4", "5/6", "7/8"};
 constexpr const char* kBandTexts[] = {"KU", "C"};
 constexpr const char* kUnknownText = "?";
 constexpr int kLastRadioService = 5;
-// Names, "|" and NUL share the 32-byte name entry; channel names share 28 bytes with their NUL.
-constexpr std::size_t kStoredSatelliteName = name_layout::kMaxStoredName;
-constexpr std::size_t kStoredChannelName = channel_layout::kNameSize - 1;
 
 template <std::size_t N>
 const char* Lookup(const char* const (&table)[N], std::int32_t index) {
@@ -370,12 +367,12 @@ std::string EastDegreeText(std::uint32_t tenths) {
 }
 
 std::string StoredSatelliteName(std::string name) {
-  if (name.size() > kStoredSatelliteName) name.resize(kStoredSatelliteName);
+  if (name.size() > kStoredSatelliteNameLength) name.resize(kStoredSatelliteNameLength);
   return name;
 }
 
 std::string StoredChannelName(std::string name) {
-  if (name.size() > kStoredChannelName) name.resize(kStoredChannelName);
+  if (name.size() > kStoredChannelNameLength) name.resize(kStoredChannelNameLength);
   return name;
 }
 

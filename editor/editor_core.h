@@ -124,6 +124,18 @@ std::uint32_t TextToEastDegree(std::string_view text);
 // Tenths shown as "%d.%d": 192 as "19.2", 3590 as "359.0".
 std::string EastDegreeText(std::uint32_t tenths);
 
+// The longest names a save and a reopening keep, in Latin-1 bytes: a satellite name shares its 32-byte entry
+// with "|" and NUL; a channel name is stored with up to 27 bytes but read back with 25.
+inline constexpr std::size_t kStoredSatelliteNameLength = name_layout::kMaxStoredName;
+inline constexpr std::size_t kStoredChannelNameLength = channel_layout::kNameReadBack;
+// The largest numbers the record dialogs take, as a database file stores them: the DiSEqC code in one byte,
+// frequencies, symbol rates and audio frequencies in 16 bits, PIDs in 13.
+inline constexpr std::uint32_t kMaxDiseqcCode = 255;
+inline constexpr std::uint32_t kMaxSixteenBitValue = 65535;
+inline constexpr std::uint32_t kMaxPid = 8191;
+// East positions below this many degrees.
+inline constexpr int kDegreesInCircle = 360;
+
 // What the editor stores from a dialog. A name keeps only what its stored field holds, so the list shows
 // what a save will write; a drop-down index of -1 (no row chosen) keeps the value the record had.
 std::string StoredSatelliteName(std::string name);

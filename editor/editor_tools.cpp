@@ -23,7 +23,9 @@ namespace orvane::editor {
 
 namespace {
 
-std::string LocalPath(const QString& path) { return path.toLocal8Bit().toStdString(); }
+std::string LocalPath(const QString& path) {
+  return path.toLocal8Bit().toStdString();
+}
 
 }  // namespace
 
@@ -90,7 +92,8 @@ void FindBar::FindNext() {
   }
   show();
   if (!searched_) {
-    matches_ = db_ ? FindInDatabase(*db_, std::string_view(query.constData(), static_cast<std::size_t>(query.size())))
+    matches_ = db_ ? FindInDatabase(
+                         *db_, std::string_view(query.constData(), static_cast<std::size_t>(query.size())))
                    : std::vector<FindMatch>{};
     searched_ = true;
   }
@@ -124,11 +127,15 @@ void FindBar::keyPressEvent(QKeyEvent* event) {
 
 bool ExportCsvDialog(ui::AppContext& app, const DATABASESATELLITETABLE& db) {
   const QString caption = "Export CSV";
-  ui::FileDialogRequest request{caption, "CSV files (*.csv)|*.csv", 1, ".", "channels.csv"};
+  ui::FileDialogRequest request;
+  request.title = caption;
+  request.filter = "CSV files|*.csv";
+  request.initialDir = ".";
+  request.fileName = "channels.csv";
+  request.defaultSuffix = "csv";
   std::optional<QString> chosen = app.prompts().ChooseSaveFile(request);
   if (!chosen || chosen->isEmpty()) return false;
-  QString path = *chosen;
-  if (QFileInfo(path).suffix().isEmpty()) path += ".csv";
+  const QString path = *chosen;
   try {
     files::WriteFileWhole(LocalPath(path), DatabaseCsv(db));
   } catch (const files::FileError& e) {
@@ -144,7 +151,10 @@ bool ExportCsvDialog(ui::AppContext& app, const DATABASESATELLITETABLE& db) {
 
 void CompareWithDialog(ui::AppContext& app, const DATABASESATELLITETABLE& db, QWidget* parent) {
   const QString caption = "Compare with";
-  ui::FileDialogRequest request{caption, "*.tpd|*.tpd", 1, ".", ""};
+  ui::FileDialogRequest request;
+  request.title = caption;
+  request.filter = "*.tpd|*.tpd";
+  request.initialDir = ".";
   const std::optional<QString> chosen = app.prompts().ChooseOpenFile(request);
   if (!chosen || chosen->isEmpty()) return;
   const std::string path = LocalPath(*chosen);

@@ -1,6 +1,12 @@
 #include "editor/record_dialog_parts.h"
 
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QStyle>
+#include <QValidator>
+#include <algorithm>
+
+#include "editor/editor_core.h"
 
 namespace orvane::editor::dialog_parts {
 
@@ -63,6 +69,58 @@ QPushButton* CancelButton(QDialog* dialog, const char* name, int rows) {
 
 void SelectIndex(QComboBox* box, int i) {
   box->setCurrentIndex(i >= 0 && i < box->count() ? i : -1);
+}
+
+namespace {
+
+class NumberValidator : public QValidator {
+ public:
+  NumberValidator(std::uint32_t max, QObject* parent) : QValidator(parent), max_(max) {}
+  State validate(QString& input, int&) const override {
+    if (input.isEmpty()) return Intermediate;
+    std::uint64_t value = 0;
+    for (const QChar c : input) {
+      if (c < QLatin1Char('0') || c > QLatin1Char('9')) return Invalid;
+      value = value * 10 + static_cast<std::uint64_t>(c.unicode() - '0');
+      if (value > max_) return Invalid;
+    }
+    return Acceptable;
+  }
+
+ private:
+  std::uint64_t max_;
+};
+
+class DegreeValidator : public QValidator {
+ public:
+  explicit DegreeValidator(QObject* parent) : QValidator(parent) {}
+  State validate(QString& input, int&) const override {
+    static const QRegularExpression form(QStringLiteral("^(\\d{0,3})(\\.\\d{0,2})?$"));
+    const QRegularExpressionMatch m = form.match(input);
+    if (!m.hasMatch() || m.captured(1).toInt() >= kDegreesInCircle) return Invalid;
+    return m.captured(1).isEmpty() || input.endsWith(QLatin1Char('.')) ? Intermediate : Acceptable;
+  }
+};
+
+}  // namespace
+
+void TakeNumbers(QLineEdit* edit, std::uint32_t max) {
+  edit->setValidator(new NumberValidator(max, edit));
+}
+
+void TakeDegrees(QLineEdit* edit) {
+  edit->setValidator(new DegreeValidator(edit));
+}
+
+void TakeName(QLineEdit* edit, std::size_t maxLength) {
+  static const QRegularExpression latin1(QStringLiteral("^[\\x{0001}-\\x{00FF}]*$"));
+  edit->setValidator(new QRegularExpressionValidator(latin1, edit));
+  edit->setMaxLength(static_cast<int>(maxLength));
+}
+
+void ShowName(QLineEdit* edit, const std::string& name, std::size_t maxLength) {
+  edit->setMaxLength(static_cast<int>(std::max(maxLength, name.size())));
+  edit->setText(FromBytes(name));
 }
 
 }  // namespace orvane::editor::dialog_parts

@@ -2,8 +2,6 @@
 // button at the bottom, all at fixed places so the dialogs keep their designed look.
 #pragma once
 
-#include "common/latin1.h"
-
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -11,7 +9,11 @@
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
+#include <cstddef>
+#include <cstdint>
 #include <string>
+
+#include "common/latin1.h"
 
 namespace orvane::editor::dialog_parts {
 
@@ -34,9 +36,25 @@ QPushButton* CancelButton(QDialog* dialog, const char* name, int rows);
 
 using text::FromLatin1;
 using text::ToLatin1;
-inline QString FromBytes(const std::string& s) { return FromLatin1(s); }
-inline std::string ToBytes(const QString& s) { return ToLatin1(s); }
+inline QString FromBytes(const std::string& s) {
+  return FromLatin1(s);
+}
+inline std::string ToBytes(const QString& s) {
+  return ToLatin1(s);
+}
 // A drop-down box shows index `i`, or no row when the index is not in its list.
 void SelectIndex(QComboBox* box, int i);
+
+// Inputs take only what the record can keep. What still arrives otherwise (text set by a program, an empty
+// field) is converted with the record's fallback.
+// Whole numbers 0 to `max`, digits only.
+void TakeNumbers(QLineEdit* edit, std::uint32_t max);
+// A decimal degree East, below 360, with a point and at most two decimals ("19.2").
+void TakeDegrees(QLineEdit* edit);
+// A name of Latin-1 characters (the bytes the model stores) and at most `maxLength` of them.
+void TakeName(QLineEdit* edit, std::size_t maxLength);
+// Shows a stored name; a longer one than the field takes (read from an older file) is shown whole, never cut
+// by the field.
+void ShowName(QLineEdit* edit, const std::string& name, std::size_t maxLength);
 
 }  // namespace orvane::editor::dialog_parts

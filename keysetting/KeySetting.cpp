@@ -1,6 +1,7 @@
 #include "keysetting/KeySetting.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScreen>
@@ -27,6 +28,9 @@ constexpr int kButtonGap = 8;
 constexpr int kButtonMinWidth = 112;
 constexpr int kButtonPadding = 24;  // room around the caption inside the frame
 
+// The title row has room for two lines, so that a title that does not fit its column's width shows whole.
+constexpr int kTitleRowHeight = 34;
+
 constexpr const char* kDialogFilter = "*.tpd|*.tpd";
 constexpr const char* kDialogFileName = "sattpdat.tpd";
 
@@ -42,6 +46,36 @@ const char* const kColumnTitles[kGridColumns] = {
     "가상 Audio PID",
     "가상 PCR PID",
 };
+
+// The English meaning of each Korean caption, shown as its tooltip.
+struct Meaning {
+  const char* korean;
+  const char* english;
+};
+constexpr Meaning kMeanings[] = {
+    {"알고리즘", "Algorithm"},
+    {"알고리즘1", "Algorithm 1"},
+    {"알고리즘2", "Algorithm 2"},
+    {"실제 Video PID", "Real video PID"},
+    {"실제 Audio PID", "Real audio PID"},
+    {"실제 PCR PID", "Real PCR PID"},
+    {"가상 Video PID", "Virtual video PID"},
+    {"가상 Audio PID", "Virtual audio PID"},
+    {"가상 PCR PID", "Virtual PCR PID"},
+    {"가상 PID 구하기", "Compute the virtual PIDs from the real ones"},
+    {"실제 PID 구하기", "Compute the real PIDs from the virtual ones"},
+    {"지우기", "Clear the PIDs"},
+    {"키값 저장", "Save the key values into a database file (*.tpd)"},
+    {"키값 로드", "Load the key values from a database file (*.tpd)"},
+    {"끝내기", "Quit"},
+};
+
+// Empty for a text that is not Korean.
+QString EnglishOf(const QString& text) {
+  for (const Meaning& m : kMeanings)
+    if (text == QString::fromUtf8(m.korean)) return QString::fromUtf8(m.english);
+  return {};
+}
 
 QString Text(std::string_view s) {
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
@@ -98,15 +132,23 @@ TfrmKeySetting::TfrmKeySetting(ui::AppContext& app, QWidget* parent) : QDialog(p
       sgKeysetting->setItem(row, col, item);
     }
   }
+  sgKeysetting->setWordWrap(true);
+  sgKeysetting->setRowHeight(0, kTitleRowHeight);
+  for (int col = 0; col < kGridColumns; ++col) sgKeysetting->item(0, col)->setTextAlignment(Qt::AlignCenter);
+  // Each Korean text says in English what it means, also in the algorithm cells as they change.
+  connect(sgKeysetting, &QTableWidget::itemChanged, this,
+          [](QTableWidgetItem* item) { item->setToolTip(EnglishOf(item->text())); });
   const int frame = 2 * sgKeysetting->frameWidth();
   const int gridWidth = kGridColumns * kColumnWidth + frame;
-  const int gridHeight = kGridRows * kRowHeight + frame;
+  const int gridHeight = kTitleRowHeight + (kGridRows - 1) * kRowHeight + frame;
   sgKeysetting->setGeometry((kClientWidth - gridWidth) / 2, kGridTop, gridWidth, gridHeight);
 
   // Over the grid, so created after it.
   cbAlgorithm = new QComboBox(this);
   cbAlgorithm->setObjectName("cbAlgorithm");
   cbAlgorithm->addItems({Text(kNoneText), Text(kAlgorithm1Text), Text(kAlgorithm2Text)});
+  for (int i = 0; i < cbAlgorithm->count(); ++i)
+    cbAlgorithm->setItemData(i, EnglishOf(cbAlgorithm->itemText(i)), Qt::ToolTipRole);
   cbAlgorithm->setFont(gridFont);
   cbAlgorithm->hide();
 
@@ -134,6 +176,7 @@ TfrmKeySetting::TfrmKeySetting(ui::AppContext& app, QWidget* parent) : QDialog(p
     b->setObjectName(s.name);
     b->setAutoDefault(false);
     b->setGeometry(left, top, width, kButtonHeight);
+    b->setToolTip(EnglishOf(b->text()));
     left += width + kButtonGap;
     *s.button = b;
   }
@@ -142,8 +185,10 @@ TfrmKeySetting::TfrmKeySetting(ui::AppContext& app, QWidget* parent) : QDialog(p
     d->filter = kDialogFilter;
     d->filterIndex = 1;
     d->initialDir = ".";
-    d->fileName = kDialogFileName;
   }
+  // The table is patched into a database file that exists; the dialog asks nothing about replacing it.
+  SaveDialog1.existingFile = true;
+  SaveDialog1.defaultSuffix = "tpd";
 
   connect(sgKeysetting, &QTableWidget::currentCellChanged, this,
           [this](int row, int col, int, int) { sgKeysettingSelectCell(col, row); });
@@ -239,7 +284,13 @@ void TfrmKeySetting::Button5Click() {
   WriteGrid(grid);
 }
 
+QString TfrmKeySetting::ProposedFile() const {
+  if (!lastFile_.isEmpty()) return lastFile_;
+  return QFileInfo::exists(kDialogFileName) ? QString(kDialogFileName) : QString();
+}
+
 void TfrmKeySetting::Button2Click() {
+  SaveDialog1.fileName = ProposedFile();
   const auto name = app_.prompts().ChooseSaveFile(SaveDialog1);
   if (!name) return;
   SaveDialog1.fileName = *name;
@@ -249,10 +300,14 @@ void TfrmKeySetting::Button2Click() {
     WriteKeyTable(name->toLocal8Bit().toStdString(), table_);
   } catch (const std::exception& e) {
     app_.prompts().Error(QString::fromLocal8Bit(e.what()));
+    return;
   }
+  lastFile_ = *name;
+  app_.prompts().Message(QStringLiteral("The key values were saved in %1.").arg(*name));
 }
 
 void TfrmKeySetting::Button4Click() {
+  OpenDialog1.fileName = ProposedFile();
   const auto name = app_.prompts().ChooseOpenFile(OpenDialog1);
   if (!name) return;
   OpenDialog1.fileName = *name;
@@ -262,6 +317,7 @@ void TfrmKeySetting::Button4Click() {
     app_.prompts().Error(QString::fromLocal8Bit(e.what()));
     return;  // the grid and the table stay as they were
   }
+  lastFile_ = *name;
   KeyGrid grid = ReadGrid();
   ShowTable(table_, grid);
   WriteGrid(grid);

@@ -56,11 +56,15 @@ class TfrmKeySetting : public QDialog {
   KeyGrid ReadGrid() const;
   void WriteGrid(const KeyGrid& grid);
   void Compute(Direction direction);
+  // What the file dialogs propose: the file last loaded or saved here; before that "sattpdat.tpd" where the
+  // working folder has one (the table can only go into a file that exists), else nothing.
+  QString ProposedFile() const;
 
   ui::AppContext& app_;
   KeyTable table_;
   int selectedCol_ = 0;
   int selectedRow_ = 0;
+  QString lastFile_;
 };
 
 }  // namespace orvane::keysetting

@@ -1,7 +1,9 @@
 #include "keysetting/key_table.h"
 
+#include <cerrno>
 #include <vector>
 
+#include "channeldb/database_check.h"
 #include "common/bytes.h"
 #include "common/file_io.h"
 #include "editor/editor_core.h"
@@ -149,47 +151,57 @@ void ShowTable(const KeyTable& table, KeyGrid& grid) {
   }
 }
 
-KeyTable ReadKeyTable(const std::string& path) {
-  const std::vector<std::uint8_t> file = files::ReadFileStart(path, kBlockOffset + kBlockSize);
-  if (file.size() < kBlockOffset + kBlockSize)
-    throw files::FileError(path, 0,
-                           "cannot read " + path + ": too short to hold a key table (" +
-                               std::to_string(file.size()) + " bytes, the table ends at byte " +
-                               std::to_string(kBlockOffset + kBlockSize) + ")");
-  return DecodeBlock(std::span<const std::uint8_t, kBlockSize>(file.data() + kBlockOffset, kBlockSize));
-}
-
 namespace {
 
-// The whole of an existing database image file; any other size is refused before anything is written.
-std::vector<std::uint8_t> ReadDatabaseFile(const std::string& path) {
-  auto refuse = [&path](std::uint64_t size) {
-    throw files::FileError(path, 0,
-                           "cannot write " + path + ": not a database image file (" + std::to_string(size) +
-                               " bytes instead of " + std::to_string(kDatabaseFileSize) +
-                               "), nothing was written");
+// The whole of an existing database image file that can hold a key table: a sound database image file whose
+// compressed data end before the block. Anything else holds no key table at 0x6F00, and writing one there
+// would damage it. `verb` is "read" or "write"; a refusal says why.
+std::vector<std::uint8_t> ReadKeyTableHolder(const std::string& path, const char* verb) {
+  const std::string writing = std::string(verb) == "write" ? ", nothing was written" : "";
+  auto refuse = [&](const std::string& why, int error = 0) {
+    throw files::FileError(path, error, "cannot " + std::string(verb) + " " + path + ": " + why + writing);
   };
+  std::uint64_t size = 0;
+  try {
+    size = files::RegularFileSize(path);
+  } catch (const files::FileError& e) {
+    // A new name is no failure to read: the table lives inside a database file, which must exist.
+    if (e.error() == ENOENT)
+      refuse("no such file; a key table is kept inside an existing database image file", ENOENT);
+    throw;
+  }
   // Sized first, so that a large file is refused with this message and never read.
-  const std::uint64_t size = files::RegularFileSize(path);
-  if (size != kDatabaseFileSize) refuse(size);
-  std::vector<std::uint8_t> file = files::ReadFileWhole(path, kDatabaseFileSize);
-  if (file.size() != kDatabaseFileSize) refuse(file.size());
+  if (size != kDatabaseFileSize)
+    refuse("not a database image file (" + std::to_string(size) + " bytes instead of " +
+           std::to_string(kDatabaseFileSize) + ")");
+  std::vector<std::uint8_t> file = files::ReadFileWhole(path, kDatabaseFileSize + 1);
+  const channeldb::DatabaseCheck check = channeldb::CheckDatabaseBytes(file);
+  if (!check.sound()) refuse(check.Reason());
+  if (!check.keyTableFree)
+    refuse("its compressed data reach into the key table block at 0x6F00, so it holds no key table");
   return file;
+}
+
+KeyTable BlockOf(const std::vector<std::uint8_t>& file) {
+  return DecodeBlock(std::span<const std::uint8_t, kBlockSize>(file.data() + kBlockOffset, kBlockSize));
 }
 
 }  // namespace
 
+KeyTable ReadKeyTable(const std::string& path) {
+  return BlockOf(ReadKeyTableHolder(path, "read"));
+}
+
 void WriteKeyTable(const std::string& path, const KeyTable& table) {
-  std::vector<std::uint8_t> file = ReadDatabaseFile(path);
+  std::vector<std::uint8_t> file = ReadKeyTableHolder(path, "write");
   bytes::PutBytes(file, kBlockOffset, EncodeBlock(table));
   files::WriteFileWhole(path, file);
 }
 
 KeyTable WriteKeyTableEntry(const std::string& path, int service, const KeyTableEntry& entry) {
   if (service < 1 || service > kServiceCount) throw std::out_of_range("service outside 1 to 8");
-  std::vector<std::uint8_t> file = ReadDatabaseFile(path);
-  KeyTable table =
-      DecodeBlock(std::span<const std::uint8_t, kBlockSize>(file.data() + kBlockOffset, kBlockSize));
+  std::vector<std::uint8_t> file = ReadKeyTableHolder(path, "write");
+  KeyTable table = BlockOf(file);
   table.marker = kMarker;
   table.entries[static_cast<std::size_t>(service - 1)] = entry;
   bytes::PutBytes(file, kBlockOffset, EncodeBlock(table));

@@ -126,13 +126,15 @@ void ClearPids(KeyGrid& grid);
 void ShowTable(const KeyTable& table, KeyGrid& grid);
 
 // ---- The block in a database image file (FileError on failure, naming the file and the reason)
+//
+// Only a sound database image file whose compressed data end before 0x6F00 holds a key table there: any other
+// file is refused with the reason, never read as keys or patched.
 
-// Reads the block at 0x6F00 of any regular file long enough to hold it. The marker is not examined.
+// Reads the block at 0x6F00. The marker is not examined.
 KeyTable ReadKeyTable(const std::string& path);
 
-// Writes the block into an existing 65,536-byte database image file, replacing the file whole so that a
-// crash never leaves it half written, and changing no other byte. Another size, or no such file: nothing is
-// written.
+// Writes the block into an existing database image file, replacing the file whole so that a crash never
+// leaves it half written, and changing no other byte. A file refused, or no such file: nothing is written.
 void WriteKeyTable(const std::string& path, const KeyTable& table);
 
 // Changes one entry (service 1 to 8) of the block in such a file, sets the marker and keeps the other entries

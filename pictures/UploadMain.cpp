@@ -1,7 +1,8 @@
 #include "pictures/UploadMain.h"
 
-#include <QCloseEvent>
 #include <QAbstractItemView>
+#include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
@@ -23,13 +24,16 @@ namespace orvane::pictures {
 namespace {
 
 constexpr int kClientWidth = 792;
-constexpr int kClientHeight = 377 + transfer::kStatusLineHeight;
+constexpr int kSafeWriteRowY = 377 + transfer::kStatusLineHeight;
+constexpr int kClientHeight = kSafeWriteRowY + transfer::kSafeWriteRowHeight;
 constexpr int kPanelWidth = 258;
 constexpr int kPanelHeight = 326;
 constexpr int kPanelGap = 6;
 constexpr int kBottomRowY = 340;
 constexpr int kFlushMs = 500;
 constexpr std::uint8_t kSlotFill = 0x00;
+constexpr const char* kNoPictureSet = "no picture is set";
+static_assert(transfer::kPictureImageBytes == kPictureImageSize);
 const PanelSettings kPanelSettings{QStringLiteral("2000000"), 30};
 
 }  // namespace
@@ -68,6 +72,13 @@ TfrmIRDUploader::TfrmIRDUploader(ui::AppContext& app, std::unique_ptr<Encoder> e
   BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
   BitBtn2->setGeometry(kPanelGap + 577, kBottomRowY - 2, kClientWidth - 2 * kPanelGap - 577, 31);
 
+  // Under the status line: back up first, verify after, and the backups made so far.
+  const transfer::SafeWriteControls safeWrites = transfer::CreateSafeWriteRow(
+      this, kPanelGap, kSafeWriteRowY, kClientWidth - 2 * kPanelGap, kClientWidth - 2 * kPanelGap - 577);
+  chkBackupFirst = safeWrites.backupFirst;
+  chkVerifyAfter = safeWrites.verifyAfter;
+  btnBackups = safeWrites.backups;
+
   cbProgram = new QComboBox(this);
   cbProgram->setObjectName(QStringLiteral("cbProgram"));
   for (const char* kind : kDataKinds) cbProgram->addItem(QString::fromLatin1(kind));
@@ -92,7 +103,7 @@ TfrmIRDUploader::TfrmIRDUploader(ui::AppContext& app, std::unique_ptr<Encoder> e
     inputs.insert(inputs.end(), {p->loadButton, p->fileNameField, p->bitrateField, p->brightnessBar, p->setButton,
                                  p->setIndicator});
   frame_.Setup({BitBtn2, QString::fromLatin1(kCaptionStartUpload), QString::fromLatin1(kCaptionCancelUpload),
-                cbSerialPort, gaugePercent, lblStatus, Memo1, std::move(inputs), true});
+                cbSerialPort, gaugePercent, lblStatus, Memo1, std::move(inputs), true, safeWrites});
   FormCreate();
 }
 
@@ -112,7 +123,7 @@ void TfrmIRDUploader::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   if (!e->spontaneous()) {
     if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
-    frame_.FillPorts();
+    frame_.Shown();
     FormShow();
   }
 }
@@ -130,18 +141,20 @@ void TfrmIRDUploader::StartTransfer() {
     BitBtn2->setEnabled(true);
     session_.ClearCancel();
     if (!rbOpening->isChecked() && !rbMainMenu->isChecked() && !rbRadio->isChecked()) {
-      frame_.Say(transfer::kMsgFileError);
+      frame_.Say(transfer::kMsgFileError, kNoPictureSet);
       BitBtn2->setEnabled(true);
       return;
     }
     image_ = BuildPictureImage(pictures_.Slots());
+    if (!frame_.PrepareSafeWrites()) return;
     session_.Reset();
     if (!frame_.OpenPort()) {
       BitBtn2->setEnabled(true);
       return;
     }
     if (!frame_.Begin()) return;
-    const transfer::Outcome outcome = session_.Upload(image_, transfer::k2PI);
+    const transfer::Outcome outcome =
+        frame_.RunUpload(image_, transfer::k2PI, {}, transfer::WrittenPart::PictureImage);
     // A last "ERR " must leave before closing the port discards it.
     if (outcome != transfer::Outcome::Cancelled) commSerial.Flush(kFlushMs);
     gaugePercent->setValue(0);
@@ -158,18 +171,20 @@ void TfrmIRDUploader::commSerialReceiveData(const std::uint8_t* Buffer, std::uin
 
 void TfrmIRDUploader::commSerialRequestHangup(serial::TComm32*) {
   // The line is gone: end the transfer as a cancel would and keep the program (and its pictures) alive.
-  frame_.Say(transfer::kMsgHangup);
-  if (frame_.Running()) EndTransfer();
+  frame_.Hangup();
+  BitBtn2->setEnabled(true);
 }
 
 void TfrmIRDUploader::closeEvent(QCloseEvent* e) {
-  if (frame_.Running()) EndTransfer();
+  if (!frame_.MayClose()) {
+    e->ignore();
+    return;
+  }
   QDialog::closeEvent(e);
 }
 
 void TfrmIRDUploader::reject() {
-  if (frame_.Running()) EndTransfer();
-  QDialog::reject();
+  if (frame_.MayClose()) QDialog::reject();
 }
 
 }  // namespace orvane::pictures

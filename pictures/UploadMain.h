@@ -14,6 +14,7 @@
 #include "transfer/transfer_frame.h"
 #include "transfer/transfer_session.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -53,6 +54,9 @@ class TfrmIRDUploader : public QDialog, public PicturePanels {
   QProgressBar* gaugePercent;
   QPushButton* BitBtn2;
   QLabel* lblStatus;  // bytes, rate, time left; waiting for the receiver
+  QCheckBox* chkBackupFirst;
+  QCheckBox* chkVerifyAfter;
+  QPushButton* btnBackups;
   QPlainTextEdit* Memo1;
   QComboBox* cbProgram;
   serial::TComm32 commSerial;

@@ -1,9 +1,15 @@
-// The controls of one picture kind (load button, file name, black preview panel, bitrate, brightness, Set, set
-// indicator) over the pipeline core. Both picture windows place three of these; they differ only in the
+// The controls of one picture kind (load button, file name, black preview panel, bitrate, brightness, Set,
+// set indicator) over the pipeline core. Both picture windows place three of these; they differ only in the
 // settings given here.
+//
+// After a Set that filled the slot the preview shows the result, the slot's stream as libavcodec decodes it
+// (what the receiver will show), with its size against the slot's limit under it; Result and Source switch
+// between that and the picture as it went into the encoder. The brightness bar shows its value beside it,
+// and "Continue processing ?" is asked beside the preview it is about.
 #pragma once
 
 #include <QFrame>
+#include <QPixmap>
 #include <QString>
 
 #include "pictures/picture_pipeline.h"
@@ -14,6 +20,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QScrollBar;
+class QToolButton;
 namespace orvane::ui {
 class AppContext;
 }
@@ -38,12 +45,16 @@ class PicturePanel : public QFrame {
   QPushButton* loadButton;
   QLineEdit* fileNameField;
   QFrame* previewPanel;
-  QLabel* previewImage;    // 238 x 198, the picture stretched into it
-  QLabel* fullSizeImage;   // invisible, holds the 704 x 576 picture
+  QLabel* previewImage;   // 238 x 198, the picture stretched into it
+  QLabel* fullSizeImage;  // invisible, holds the 704 x 576 picture
   QLineEdit* bitrateField;
   QScrollBar* brightnessBar;
   QPushButton* setButton;
   QRadioButton* setIndicator;
+  QLabel* sizeLabel;          // "14,988 of 23,520 bytes" after Set
+  QToolButton* resultButton;  // the preview shows the slot's picture as the receiver will show it
+  QToolButton* sourceButton;  // ... or the picture that went into the encoder
+  QLabel* brightnessValue;    // the brightness bar's position
 
   // The two operations (the load button's and the Set button's click).
   void LoadClick();
@@ -55,6 +66,12 @@ class PicturePanel : public QFrame {
 
  private:
   void ShowPicture(QLabel* label, const Frame& frame);
+  void ShowSource(const Frame& frame);
+  void ShowResult();
+  void ShowView();
+
+  QPixmap source_;
+  QPixmap result_;
 
   ui::AppContext& app_;
   PictureSet& pictures_;
@@ -77,8 +94,8 @@ struct PicturePanels {
   QLabel *imgOpeningPic, *imgMainMenuPic, *imgRadioPic;
 
   // Creates the panels in `window`, the first at (x, y), each `width` x `height`, `gap` apart.
-  void PlacePanels(QWidget* window, ui::AppContext& app, PictureSet& pictures, const PanelSettings& settings, int x, int y, int width,
-                   int height, int gap);
+  void PlacePanels(QWidget* window, ui::AppContext& app, PictureSet& pictures, const PanelSettings& settings,
+                   int x, int y, int width, int height, int gap);
 
   void btnLoadOpeningPicClick() { Panel3->LoadClick(); }
   void btnLoadMainMenuPicClick() { Panel5->LoadClick(); }

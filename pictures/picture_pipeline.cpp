@@ -13,6 +13,8 @@
 #include <csetjmp>
 #include <cstring>
 #include <limits>
+#include <locale>
+#include <sstream>
 
 #include "common/bytes.h"
 #include "common/file_io.h"
@@ -36,7 +38,8 @@ constexpr std::size_t kBmpImageSizeOffset = 34;
 constexpr int kBmpBitsPerPixel = 24;
 
 // The pairs (P, v) where the extended-precision product v * (P / 100), truncated, falls one below the
-// integer quotient v * P / 100 (P / 100 is not exact in binary, and these products land just under an integer).
+// integer quotient v * P / 100 (P / 100 is not exact in binary, and these products land just under an
+// integer).
 struct DarkenException {
   int percent;
   int value;
@@ -72,11 +75,13 @@ void QuietMessage(j_common_ptr) {}
 
 // The source column or row that output position `i` of `out` samples from `in` (centre of each output pixel,
 // so equal sizes copy one to one).
-inline std::size_t Sample(std::size_t i, std::size_t in, std::size_t out) { return ((2 * i + 1) * in) / (2 * out); }
+inline std::size_t Sample(std::size_t i, std::size_t in, std::size_t out) {
+  return ((2 * i + 1) * in) / (2 * out);
+}
 
 // One decoded scanline (RGB, or CMYK as libjpeg hands it) into bottom-up BGR output row `outRow`.
-void PutRow(const std::uint8_t* line, int components, bool invertedCmyk, const std::vector<std::size_t>& columns,
-            std::uint8_t* out) {
+void PutRow(const std::uint8_t* line, int components, bool invertedCmyk,
+            const std::vector<std::size_t>& columns, std::uint8_t* out) {
   for (std::size_t x = 0; x < columns.size(); ++x) {
     const std::uint8_t* px = line + columns[x] * static_cast<std::size_t>(components);
     std::uint8_t r, g, b;
@@ -113,6 +118,18 @@ SlotGeometry Geometry(PictureKind kind) {
   return {23552, 23520};
 }
 
+const char* KindTitle(PictureKind kind) {
+  switch (kind) {
+    case PictureKind::Opening:
+      return "Opening";
+    case PictureKind::MainMenu:
+      return "Main Menu";
+    case PictureKind::Radio:
+      break;
+  }
+  return "Radio";
+}
+
 const char* KindName(PictureKind kind) {
   switch (kind) {
     case PictureKind::Opening:
@@ -123,6 +140,14 @@ const char* KindName(PictureKind kind) {
       break;
   }
   return "radio";
+}
+
+std::span<const std::uint8_t> SlotStream(std::span<const std::uint8_t> slot, PictureKind kind) {
+  const SlotGeometry g = Geometry(kind);
+  if (slot.size() != g.size || !std::equal(kSlotMarker.begin(), kSlotMarker.end(), slot.begin())) return {};
+  const std::uint32_t length = bytes::GetU32LE(slot, kSlotLengthOffset);
+  if (length >= g.limit) return {};
+  return slot.subspan(kSlotStreamOffset, length);
 }
 
 std::size_t PictureImageOffset(PictureKind kind) {
@@ -143,14 +168,47 @@ std::vector<std::uint8_t> BuildPictureImage(const std::array<std::span<const std
     const auto slot = slots[static_cast<std::size_t>(k)];
     if (slot.empty()) continue;
     if (slot.size() != Geometry(k).size)
-      throw std::invalid_argument(std::string("a ") + KindName(k) + " slot has " + std::to_string(Geometry(k).size) +
-                                  " bytes, not " + std::to_string(slot.size()));
+      throw std::invalid_argument(std::string("a ") + KindName(k) + " slot has " +
+                                  std::to_string(Geometry(k).size) + " bytes, not " +
+                                  std::to_string(slot.size()));
     bytes::PutBytes(image, PictureImageOffset(k), slot);
   }
   return image;
 }
 
-JpegError::JpegError(int code) : std::runtime_error("JPEG error #" + std::to_string(code)), code_(code) {}
+JpegError::JpegError(int code, const std::string& decoderMessage)
+    : std::runtime_error("JPEG error #" + std::to_string(code)),
+      code_(code),
+      detail_("The file is not a JPEG file the decoder can read" +
+              (decoderMessage.empty() ? std::string(".") : " (the decoder says: " + decoderMessage + ").")) {}
+
+namespace {
+
+// 23520 -> "23,520": the program's texts are English.
+std::string Grouped(std::int64_t n) {
+  struct Thousands : std::numpunct<char> {
+    char do_thousands_sep() const override { return ','; }
+    std::string do_grouping() const override { return "\3"; }
+  };
+  std::ostringstream out;
+  out.imbue(std::locale(std::locale::classic(), new Thousands));
+  out << n;
+  return out.str();
+}
+
+}  // namespace
+
+std::string SizeAgainstLimit(PictureKind kind, std::int32_t encodedLength) {
+  return Grouped(encodedLength) + " of " + Grouped(static_cast<std::int64_t>(Geometry(kind).limit)) +
+         " bytes";
+}
+
+std::string TooBigDetail(PictureKind kind, std::int32_t encodedLength) {
+  if (encodedLength < 0) return "The encoder gave no picture (length " + std::to_string(encodedLength) + ").";
+  return std::string("The encoded picture has ") + Grouped(encodedLength) + " bytes; the " + KindTitle(kind) +
+         " slot takes less than " + Grouped(static_cast<std::int64_t>(Geometry(kind).limit)) +
+         ". Lower the bitrate or the brightness and press Set again.";
+}
 
 Frame DecodeAndStretch(const std::string& path) {
   const std::vector<std::uint8_t> file = files::ReadFileWhole(path, kJpegFileCap);
@@ -166,8 +224,10 @@ Frame DecodeAndStretch(const std::string& path) {
   std::vector<std::size_t> columns(kFrameWidth);
   if (setjmp(err.jump)) {
     const int code = err.pub.msg_code;
+    char message[JMSG_LENGTH_MAX] = {};
+    err.pub.format_message(reinterpret_cast<j_common_ptr>(&cinfo), message);
     jpeg_destroy_decompress(&cinfo);
-    throw JpegError(code);
+    throw JpegError(code, message);
   }
   jpeg_create_decompress(&cinfo);
   jpeg_mem_src(&cinfo, file.data(), static_cast<unsigned long>(file.size()));
@@ -193,7 +253,8 @@ Frame DecodeAndStretch(const std::string& path) {
     JSAMPROW row = line.data();
     jpeg_read_scanlines(&cinfo, &row, 1);
     const std::uint8_t* first = nullptr;
-    while (outRow < static_cast<std::size_t>(kFrameHeight) && Sample(outRow, height, kFrameHeight) == srcRow) {
+    while (outRow < static_cast<std::size_t>(kFrameHeight) &&
+           Sample(outRow, height, kFrameHeight) == srcRow) {
       std::uint8_t* dst = frame.data() + (kFrameHeight - 1 - outRow) * kRowBytes;
       if (first)
         std::memcpy(dst, first, kRowBytes);
@@ -266,13 +327,15 @@ std::int32_t ParseBitrate(std::string_view text) {
   if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text.front())) || text.front() == '.'))
     return kBitrateWhenNotANumber;
   double value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+  const auto [end, ec] =
+      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
   if (end != text.data() + text.size() || (ec != std::errc() && ec != std::errc::result_out_of_range))
     return kBitrateWhenNotANumber;
   if (ec == std::errc::result_out_of_range) value = value > 1 ? std::numeric_limits<double>::infinity() : 0;
   if (negative) value = -value;
   value = std::trunc(value);
-  constexpr double lo = std::numeric_limits<std::int32_t>::min(), hi = std::numeric_limits<std::int32_t>::max();
+  constexpr double lo = std::numeric_limits<std::int32_t>::min(),
+                   hi = std::numeric_limits<std::int32_t>::max();
   return static_cast<std::int32_t>(std::clamp(value, lo, hi));
 }
 
@@ -302,7 +365,8 @@ Frame PictureSet::Load(PictureKind kind, const std::string& path) {
   // Read back as the picture is kept from here on: what the work file holds.
   const std::vector<std::uint8_t> back = files::ReadFileWhole(workFile_, kBmpHeaderSize + kFrameBytes);
   if (back.size() < kBmpHeaderSize + kFrameBytes)
-    throw files::FileError(workFile_, EIO, "cannot read " + workFile_ + ": the work file is shorter than a picture");
+    throw files::FileError(workFile_, EIO,
+                           "cannot read " + workFile_ + ": the work file is shorter than a picture");
   std::copy_n(back.begin(), kBmpHeaderSize, header_.begin());
   std::copy_n(back.begin() + kBmpHeaderSize, kFrameBytes, state(kind).source.begin());
   return canvas;

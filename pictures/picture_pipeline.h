@@ -1,6 +1,6 @@
 // The picture pipeline: a JPEG becomes one MPEG-2 still frame in a fixed-size picture slot. Decode, stretch
-// to 704 x 576, save and read back the work file, darken by the brightness, ask, encode at the typed bit rate,
-// check the size against the slot, fill the slot.
+// to 704 x 576, save and read back the work file, darken by the brightness, ask, encode at the typed bit
+// rate, check the size against the slot, fill the slot.
 //
 // One PictureSet per window: the three kinds' slots, source pixels and set flags, and the bitmap header they
 // share. The windows own their controls; this core owns every byte.
@@ -22,8 +22,8 @@ namespace orvane::pictures {
 inline constexpr int kFrameWidth = 704;
 inline constexpr int kFrameHeight = 576;
 inline constexpr int kBytesPerPixel = 3;
-inline constexpr std::size_t kRowBytes = kFrameWidth * kBytesPerPixel;       // 2112, no padding
-inline constexpr std::size_t kFrameBytes = kRowBytes * kFrameHeight;         // 1,216,512
+inline constexpr std::size_t kRowBytes = kFrameWidth * kBytesPerPixel;                // 2112, no padding
+inline constexpr std::size_t kFrameBytes = kRowBytes * kFrameHeight;                  // 1,216,512
 inline constexpr std::size_t kFramePixels = std::size_t{kFrameWidth} * kFrameHeight;  // 405,504
 
 // The work file: a 24-bit bottom-up BGR bitmap with the two standard headers.
@@ -57,8 +57,15 @@ struct SlotGeometry {
   std::size_t limit;  // encoded lengths at or above this are refused; the trailing marker sits at 8 + limit
 };
 SlotGeometry Geometry(PictureKind kind);
-inline std::size_t TrailingMarkerOffset(PictureKind kind) { return kSlotStreamOffset + Geometry(kind).limit; }
-const char* KindName(PictureKind kind);  // "opening", "mainmenu", "radio"
+inline std::size_t TrailingMarkerOffset(PictureKind kind) {
+  return kSlotStreamOffset + Geometry(kind).limit;
+}
+const char* KindName(PictureKind kind);   // "opening", "mainmenu", "radio"
+const char* KindTitle(PictureKind kind);  // "Opening", "Main Menu", "Radio", as the load buttons say
+
+// The stream a filled slot holds: its L bytes from offset 8. Empty when the slot holds none (no leading
+// marker, a length at or beyond the limit, or a span that is not a slot of this kind).
+std::span<const std::uint8_t> SlotStream(std::span<const std::uint8_t> slot, PictureKind kind);
 
 // The picture image sent to the receiver: the three slots whole, Main Menu first, then Opening, then Radio.
 inline constexpr std::size_t kPictureImageSize = 65536;
@@ -67,22 +74,25 @@ std::size_t PictureImageOffset(PictureKind kind);
 // Throws std::invalid_argument for a slot of the wrong size.
 std::vector<std::uint8_t> BuildPictureImage(const std::array<std::span<const std::uint8_t>, 3>& slots);
 
-// A JPEG the decoder could not read; what() is "JPEG error #N" with the decoder's message number.
+// A JPEG the decoder could not read; what() is "JPEG error #N" with the decoder's message number, detail()
+// the same in plain words with the decoder's own message.
 class JpegError : public std::runtime_error {
  public:
-  explicit JpegError(int code);
+  explicit JpegError(int code, const std::string& decoderMessage = {});
   int code() const { return code_; }
+  const std::string& detail() const { return detail_; }
 
  private:
   int code_;
+  std::string detail_;
 };
 
 // One 704 x 576 picture, rows bottom-up, bytes blue, green, red: as the work file holds it.
 using Frame = std::vector<std::uint8_t>;
 
-// Decodes the JPEG at `path` and stretches it (nearest neighbour, no averaging, aspect not kept) to 704 x 576.
-// Greyscale becomes RGB; CMYK and YCCK are converted to RGB. Throws JpegError, or files::FileError when the
-// file cannot be read.
+// Decodes the JPEG at `path` and stretches it (nearest neighbour, no averaging, aspect not kept) to 704 x
+// 576. Greyscale becomes RGB; CMYK and YCCK are converted to RGB. Throws JpegError, or files::FileError when
+// the file cannot be read.
 Frame DecodeAndStretch(const std::string& path);
 
 // The 54 bytes of the work file's headers for a 704 x 576 24-bit picture.
@@ -99,6 +109,11 @@ void ToRawFrame(std::span<const std::uint8_t> bottomUpBgr, std::span<std::uint8_
 // The bit-rate field: a decimal number as typed (blanks around it allowed), truncated toward zero and kept
 // inside the 32-bit range; anything else gives 3,000,000.
 std::int32_t ParseBitrate(std::string_view text);
+
+// An encoded length against the slot's limit, as the panels show it after Set: "14,988 of 23,520 bytes".
+std::string SizeAgainstLimit(PictureKind kind, std::int32_t encodedLength);
+// The plain words under "Too Big Compressed Size".
+std::string TooBigDetail(PictureKind kind, std::int32_t encodedLength);
 
 // The outside encoder, behind its two calls.
 class Encoder {

@@ -77,9 +77,57 @@ DownloadReport DownloadAndLoad(DATABASESATELLITETABLE& db, const std::vector<boo
     report.fetches.push_back(std::move(f));
   }
 
+  if (hooks.beforeImport && !hooks.beforeImport(report)) return report;
   if (hooks.setCaption) hooks.setCaption(kImportCaption);
+  report.imported = true;
   report.import = ImportSatcodx(db, workDir);
   return report;
+}
+
+std::string FetchFailure(const FetchOutcome& f) {
+  if (f.written) return {};
+  if (!f.error.empty()) return "fetched, but not written: " + f.error;
+  switch (f.stage) {
+    case QUONEL_STAGE_NONE:
+      if (f.result == QUONEL_SUCCESS) return "the server answered " + std::to_string(f.status);
+      return "not fetched";
+    case QUONEL_STAGE_SESSION:
+      return "no Internet session could be opened";
+    case QUONEL_STAGE_READ:
+      return "reading the listing failed part-way";
+    case QUONEL_STAGE_STATUS:
+      return "the server's answer had no status";
+    case QUONEL_STAGE_OPEN_URL:
+      break;
+    default:
+      return "failed at stage " + std::to_string(f.stage);
+  }
+  switch (f.status) {
+    case QUONEL_ERROR_NOT_ENOUGH_MEMORY:
+      return "out of memory";
+    case QUONEL_ERROR_TIMEOUT:
+      return "no answer in time";
+    case QUONEL_ERROR_INVALID_URL:
+      return "the address is not a valid URL";
+    case QUONEL_ERROR_UNRECOGNIZED_SCHEME:
+      return "the address is not an http:// address";
+    case QUONEL_ERROR_NAME_NOT_RESOLVED:
+      return "the host name could not be resolved";
+    case QUONEL_ERROR_CANNOT_CONNECT:
+      return "the connection was refused or the host is unreachable";
+    case QUONEL_ERROR_CONNECTION_ABORTED:
+      return "sending the request failed";
+    case QUONEL_ERROR_CONNECTION_RESET:
+      return "the connection broke before the answer";
+    case QUONEL_ERROR_INVALID_SERVER_RESPONSE:
+      return "the server closed without a valid answer";
+    case QUONEL_ERROR_REDIRECT_FAILED:
+      return "too many redirects";
+    case QUONEL_ERROR_SECURE_FAILURE:
+      return "the secure connection failed";
+    default:
+      return "the address could not be opened (error " + std::to_string(f.status) + ")";
+  }
 }
 
 }  // namespace orvane::satcodx

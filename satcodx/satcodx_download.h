@@ -32,9 +32,14 @@ struct DownloadBuffer {
   std::int32_t stage = 0;
 };
 
+struct DownloadReport;
+
 struct DownloadHooks {
   std::function<void(const std::string&)> setCaption;  // "Received : %d/%d" per fetch, then "satcodx data"
   std::function<void()> processEvents;                 // called once before the first fetch
+  // Called after the fetches, before the import, with what each fetch did; false: no import (and no "satcodx
+  // data" caption). Without it the import always follows.
+  std::function<bool(const DownloadReport&)> beforeImport;
 };
 
 // "Received : %d/%d".
@@ -52,19 +57,25 @@ struct FetchOutcome {
   std::string error;     // why a fetched listing was not written (empty otherwise)
 };
 
+// Why a fetch left its listing file as it was ("the server answered 404", "the connection was refused or the
+// host is unreachable", "fetched, but not written: ..."); empty for a listing written.
+std::string FetchFailure(const FetchOutcome& fetch);
+
 struct DownloadReport {
   int marked = 0;  // marked rows that exist in the index; 0 means nothing was done at all
   std::vector<FetchOutcome> fetches;
   int written = 0;
+  bool imported = false;  // the import ran (beforeImport did not stop it)
   ImportReport import;
+  int failed() const { return static_cast<int>(fetches.size()) - written; }
 };
 
 // Walks workDir/satcodx.imp; for every row r with marked[r] (rows past the vector's end are unmarked) fetches
 // "http://" + address through openUrl into `buffer` and, when status is 200, writes size bytes to
 // workDir/import/<file name> whole or not at all (./import/ is created when missing). Other statuses leave
-// the file as it was. Then sets the caption to "satcodx data" and runs ImportSatcodx on `db`. With no marked
-// row nothing is fetched, imported or captioned. Throws SatcodxError like the import (index missing, bad
-// header number), also from the final import.
+// the file as it was. Then, unless hooks.beforeImport says no, sets the caption to "satcodx data" and runs
+// ImportSatcodx on `db`. With no marked row nothing is fetched, imported or captioned. Throws SatcodxError
+// like the import (index missing, bad header number), also from the final import.
 DownloadReport DownloadAndLoad(DATABASESATELLITETABLE& db, const std::vector<bool>& marked,
                                DownloadBuffer& buffer, OpenUrlFunction openUrl, const DownloadHooks& hooks,
                                const std::filesystem::path& workDir = ".");

@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdarg>
 #include <cstdint>
@@ -16,7 +17,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -25,6 +25,7 @@
 
 #include "common/bytes.h"
 #include "common/file_io.h"
+#include "transfer/safe_writes.h"
 #include "transfer/transfer_session.h"
 
 namespace {
@@ -48,6 +49,8 @@ struct Options {
   std::string link;
   std::string save;
   std::string data;
+  bool store = false;
+  std::optional<std::size_t> corruptStore;  // data area offset flipped after each stored upload covering it
   int noise = 0;
   bool readyTwice = false;
   std::string state{kSTPG};
@@ -84,6 +87,9 @@ void Usage() {
                "  --sessions N            end after N transfers (default: serve until killed)\n"
                "  --save FILE             save each received image (as received, L bytes)\n"
                "  --data FILE             data area served to downloads (default: a generated pattern)\n"
+               "  --store                 keep accepted 2T** / 2PI* uploads at 0x30000 / 0x20008 of the\n"
+               "                          data area (and in the --data FILE)\n"
+               "  --corrupt-store OFFSET  with --store: flip the stored byte at OFFSET (0x... or decimal)\n"
                "  --noise N               send N noise bytes before BOAA / BABO\n"
                "  --ready-twice           send BOAA / BABO twice\n"
                "  --state TOKEN           state token (default STPG)\n"
@@ -128,7 +134,19 @@ bool ParseArgs(int argc, char** argv, Options& o) {
       o.save = next();
     else if (a == "--data")
       o.data = next();
-    else if (a == "--noise")
+    else if (a == "--store")
+      o.store = true;
+    else if (a == "--corrupt-store") {
+      const std::string v = next();
+      char* end = nullptr;
+      const unsigned long long offset = std::strtoull(v.c_str(), &end, 0);
+      if (v.empty() || *end || offset >= kDataAreaSize) {
+        std::fprintf(stderr, "ird-sim: --corrupt-store needs a data area offset below 0x%zX\n",
+                     kDataAreaSize);
+        return false;
+      }
+      o.corruptStore = static_cast<std::size_t>(offset);
+    } else if (a == "--noise")
       o.noise = std::atoi(next().c_str());
     else if (a == "--ready-twice")
       o.readyTwice = true;
@@ -299,9 +317,15 @@ class Receiver {
   Receiver(Line& line, const Options& o) : line_(line), o_(o) {
     area_.assign(kDataAreaSize, 0);
     if (!o.data.empty()) {
-      std::ifstream f(o.data, std::ios::binary);
-      f.read(reinterpret_cast<char*>(area_.data()), static_cast<std::streamsize>(area_.size()));
-      Say("data %s %lld bytes", o.data.c_str(), static_cast<long long>(f.gcount()));
+      // What the file lacks reads as zero (a missing file too: --store then creates it).
+      std::vector<std::uint8_t> bytes;
+      try {
+        bytes = orvane::files::ReadFileStart(o.data, kDataAreaSize);
+      } catch (const orvane::files::FileError& e) {
+        Say("%s", e.what());
+      }
+      std::copy(bytes.begin(), bytes.end(), area_.begin());
+      Say("data %s %zu bytes", o.data.c_str(), bytes.size());
     } else {
       for (std::size_t i = 0; i < area_.size(); ++i) area_[i] = static_cast<std::uint8_t>((i * 7) ^ (i >> 9));
     }
@@ -484,8 +508,37 @@ class Receiver {
       Step("end");
       SendToken(o_.endToken);
       Say("result %s", o_.endToken == kEND ? "success" : "failure");
+      if (o_.store && o_.endToken == kEND) Store(program, image);
     } else {
       Say("result failure");
+    }
+  }
+
+  // An accepted channel database or picture image goes where the receiver keeps it.
+  void Store(const std::string& program, const std::vector<std::uint8_t>& image) {
+    std::size_t offset = 0, room = 0;
+    if (program == k2T) {
+      offset = kChannelDataOffset;
+      room = kChannelDataBytes;
+    } else if (program == k2PI) {
+      offset = kPictureImageOffset;
+      room = kPictureImageBytes;
+    } else {
+      return;  // software lives outside the data area
+    }
+    const std::size_t n = std::min(room, image.size());
+    std::copy_n(image.begin(), n, area_.begin() + static_cast<std::ptrdiff_t>(offset));
+    Say("stored %s %zu bytes at 0x%zX", program.c_str(), n, offset);
+    if (o_.corruptStore && *o_.corruptStore >= offset && *o_.corruptStore < offset + n) {
+      area_[*o_.corruptStore] ^= 0xFF;
+      Say("corrupted 0x%zX", *o_.corruptStore);
+    }
+    if (o_.data.empty()) return;
+    try {
+      orvane::files::WriteFileWhole(o_.data, area_);
+      Say("saved data %s", o_.data.c_str());
+    } catch (const orvane::files::FileError& e) {
+      Say("%s", e.what());
     }
   }
 

@@ -20,6 +20,7 @@
 #include <QShowEvent>
 #include <QUrl>
 
+#include "channeldb/database_check.h"
 #include "common/file_io.h"
 #include "pictures/library_encoder.h"
 #include "transfer/data_area.h"
@@ -45,6 +46,9 @@ constexpr int kFileNameRowY = 418 + kStatusLineHeight;
 constexpr int kMemoY = 460 + kStatusLineHeight;
 constexpr int kFileButtonWidth = 150;
 constexpr int kLargeFontPoints = 14;
+constexpr int kFieldLabelMargin = 6;
+constexpr const char* kLabelSatTp = "Channel database:";
+constexpr const char* kLabelFileName = "Save to:";
 constexpr int kFlushMs = 500;
 constexpr std::uint8_t kSourceFill = 0xFF;
 const pictures::PanelSettings kPanelSettings{QStringLiteral("3000000"), 40};
@@ -127,6 +131,24 @@ TfrmIrdDownload::TfrmIrdDownload(ui::AppContext& app, std::unique_ptr<pictures::
   };
   fileRow(edSatTp, "edSatTp", btnSatTp, "btnSatTp", "Sat/Tp Data", kSatTpRowY);
   fileRow(edFileName, "edFileName", btnSelctFile, "btnSelctFile", "Save data file", kFileNameRowY);
+  // What each field is for, inside its left edge, so that the fields keep their place and size.
+  auto label = [this](QLineEdit* field, const char* name, const char* text) {
+    auto* l = new QLabel(QString::fromLatin1(text), field);
+    l->setObjectName(QString::fromLatin1(name));
+    // The window's size and weight, not the path's large bold (set, so that the field's is not inherited).
+    QFont normal = font();
+    normal.setPointSizeF(normal.pointSizeF());
+    normal.setBold(false);
+    l->setFont(normal);
+    l->setForegroundRole(QPalette::PlaceholderText);
+    l->setAttribute(Qt::WA_TransparentForMouseEvents);  // a click on it is a click in the field
+    l->adjustSize();
+    l->move(kFieldLabelMargin, (field->height() - l->height()) / 2);
+    field->setTextMargins(l->width() + kFieldLabelMargin, 0, 0, 0);
+    return l;
+  };
+  lblSatTp = label(edSatTp, "lblSatTp", kLabelSatTp);
+  lblFileName = label(edFileName, "lblFileName", kLabelFileName);
 
   Memo1 = new QPlainTextEdit(this);
   Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -147,8 +169,16 @@ TfrmIrdDownload::TfrmIrdDownload(ui::AppContext& app, std::unique_ptr<pictures::
   for (pictures::PicturePanel* p : {Panel3, Panel5, Panel7})
     inputs.insert(inputs.end(), {p->loadButton, p->fileNameField, p->bitrateField, p->brightnessBar, p->setButton,
                                  p->setIndicator});
-  frame_.Setup({BitBtn2, QString::fromLatin1(kCaptionStart), QString::fromLatin1(kCaptionCancel), cbSerialPort,
-                gaugePercent, lblStatus, Memo1, std::move(inputs), true});
+  frame_.Setup({BitBtn2,
+                QString::fromLatin1(kCaptionStart),
+                QString::fromLatin1(kCaptionCancel),
+                cbSerialPort,
+                gaugePercent,
+                lblStatus,
+                Memo1,
+                std::move(inputs),
+                true,
+                {}});
 
   // A file dropped anywhere on the window names the data file, whichever component is under the mouse;
   // text dragged inside the program still goes to the field it is dropped on.
@@ -171,7 +201,7 @@ void TfrmIrdDownload::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   if (!e->spontaneous()) {
     if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
-    frame_.FillPorts();
+    frame_.Shown();
     setAcceptDrops(true);
   }
 }
@@ -233,6 +263,12 @@ void TfrmIrdDownload::btnSatTpClick() {
                                             std::to_string(kSatTpBufferSize));
       return;  // the buffer and its flag keep what they had
     }
+    // The right size may still be no channel database; merged in, the receiver would take it as one.
+    const channeldb::DatabaseCheck verdict = channeldb::CheckDatabaseBytes(f.bytes);
+    if (!verdict.sound()) {
+      frame_.Say(kMsgSatTpInvalid, edSatTp->text().toStdString() + ": " + verdict.Reason());
+      return;
+    }
     satTpBuffer_ = std::move(f.bytes);
     satTpFlag_ = true;
   } catch (const std::exception& e) {
@@ -257,7 +293,8 @@ void TfrmIrdDownload::BitBtn2Click() { frame_.Click([this] { StartTransfer(); })
 
 void TfrmIrdDownload::StartTransfer() {
   if (!fileNameChosen_) {
-    frame_.Say(kMsgMustSetFileName);
+    frame_.Say(kMsgMustSetFileName,
+               "Choose where the data area is saved with \"Save data file\" (the \"Save to\" field).");
     return;
   }
   // A file that cannot be written is found now, not after the whole download.
@@ -276,7 +313,10 @@ void TfrmIrdDownload::StartTransfer() {
     const std::string_view token = cbProgram->currentIndex() == 1 ? kUPD2 : kUPDA;
     Outcome outcome = Outcome::Cancelled;
     try {
-      outcome = session_.Download(token, dataAreaImage_, [this] { SaveDataFile(); });
+      outcome = session_.Download(token, dataAreaImage_, [this] {
+        SaveDataFile();
+        return std::string();
+      });
     } catch (const files::FileError& e) {
       // The data area arrived but could not be saved: say why instead of "Success", and end as usual.
       app_.prompts().Error(QString::fromStdString(e.what()));
@@ -297,18 +337,19 @@ void TfrmIrdDownload::commSerialReceiveData(const std::uint8_t* Buffer, std::uin
 
 void TfrmIrdDownload::commSerialRequestHangup(serial::TComm32*) {
   // The line is gone: end the transfer as a cancel would and keep the program (and the pictures) alive.
-  frame_.Say(kMsgHangup);
-  if (frame_.Running()) EndTransfer();
+  frame_.Hangup();
 }
 
 void TfrmIrdDownload::closeEvent(QCloseEvent* e) {
-  if (frame_.Running()) EndTransfer();
+  if (!frame_.MayClose()) {
+    e->ignore();
+    return;
+  }
   QDialog::closeEvent(e);
 }
 
 void TfrmIrdDownload::reject() {
-  if (frame_.Running()) EndTransfer();
-  QDialog::reject();
+  if (frame_.MayClose()) QDialog::reject();
 }
 
 }  // namespace orvane::transfer

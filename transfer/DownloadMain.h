@@ -47,8 +47,10 @@ class TfrmIrdDownload : public QDialog, public pictures::PicturePanels {
   QLabel* lblStatus;  // bytes, rate, time left; waiting for the receiver
   QPlainTextEdit* Memo1;
   QLineEdit* edSatTp;
+  QLabel* lblSatTp;  // what the field is for, inside it
   QPushButton* btnSatTp;
   QLineEdit* edFileName;
+  QLabel* lblFileName;
   QPushButton* btnSelctFile;
   serial::TComm32 commSerial;
 

@@ -1,7 +1,8 @@
 #include "transfer/simpleupload.h"
 
-#include <QCloseEvent>
 #include <QAbstractItemView>
+#include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+
 #include "transfer/software_image.h"
 #include "ui/app_context.h"
 
@@ -19,7 +21,8 @@ namespace {
 
 constexpr int kClientWidth = 826;
 constexpr int kRowHeight = 55;  // the one row of controls; the status line lies under it
-constexpr int kClientHeight = kRowHeight + kStatusLineHeight;
+constexpr int kSafeWriteRowY = kRowHeight + kStatusLineHeight - 2;
+constexpr int kClientHeight = kRowHeight + kStatusLineHeight + kSafeWriteRowHeight;
 constexpr const char* kOpenFilter = "rom.bin|*.bin";
 constexpr int kFlushMs = 500;
 
@@ -58,6 +61,12 @@ TfrmSimpleupload::TfrmSimpleupload(ui::AppContext& app, QWidget* parent)
   btnStart->setEnabled(false);
   btnStart->setGeometry(708, 12, 110, 31);
 
+  // Under the status line: back up first, verify after, and the backups made so far.
+  const SafeWriteControls safeWrites = CreateSafeWriteRow(this, 8, kSafeWriteRowY, kClientWidth - 16, 110);
+  chkBackupFirst = safeWrites.backupFirst;
+  chkVerifyAfter = safeWrites.verifyAfter;
+  btnBackups = safeWrites.backups;
+
   // The log lies below the visible client area, as the window was laid out.
   Memo1 = new QPlainTextEdit(this);
   Memo1->setObjectName("Memo1");
@@ -72,8 +81,16 @@ TfrmSimpleupload::TfrmSimpleupload(ui::AppContext& app, QWidget* parent)
   connect(btnSelectFile, &QPushButton::clicked, this, [this] { btnSelectFileClick(); });
   connect(btnStart, &QPushButton::clicked, this, [this] { btnStartClick(); });
 
-  frame_.Setup({btnStart, QStringLiteral("Start"), QStringLiteral("Cancel"), cbSerialPort, gaugePercent, lblStatus,
-                Memo1, {btnSelectFile}, false});
+  frame_.Setup({btnStart,
+                QStringLiteral("Start"),
+                QStringLiteral("Cancel"),
+                cbSerialPort,
+                gaugePercent,
+                lblStatus,
+                Memo1,
+                {btnSelectFile},
+                false,
+                safeWrites});
 
   // Window created: first port selected, no file chosen.
   cbSerialPort->setCurrentIndex(0);
@@ -89,12 +106,14 @@ void TfrmSimpleupload::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   if (!e->spontaneous()) {
     if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
-    frame_.FillPorts();
+    frame_.Shown();
     FormActivate();
   }
 }
 
 void TfrmSimpleupload::FormActivate() {
+  // A software image is kept outside the data area: only channel data can be read back.
+  frame_.SetVerifiable(UpdateMode == 1);
   if (UpdateMode == 0) {
     btnSelectFile->setEnabled(true);
     btnStart->setEnabled(false);
@@ -138,10 +157,12 @@ void TfrmSimpleupload::StartTransfer() {
       return;
     }
 
+    if (!frame_.PrepareSafeWrites()) return;
     session_.Reset();
     if (!frame_.OpenPort() || !frame_.Begin()) return;
-    const Outcome outcome = session_.Upload(std::span<const std::uint8_t>(sendBuffer_.data(), p.length),
-                                            p.programToken, p.imageVersion);
+    const Outcome outcome = frame_.RunUpload(
+        std::span<const std::uint8_t>(sendBuffer_.data(), p.length), p.programToken, p.imageVersion,
+        UpdateMode == 1 ? std::optional(WrittenPart::ChannelData) : std::nullopt);
     // A last "ERR " must leave before closing the port discards it.
     if (outcome != Outcome::Cancelled) commSerial.Flush(kFlushMs);
 
@@ -159,18 +180,19 @@ void TfrmSimpleupload::commSerialReceiveData(const std::uint8_t* Buffer, std::ui
 
 void TfrmSimpleupload::commSerialRequestHangup(serial::TComm32*) {
   // The line is gone: end the transfer as a cancel would and keep the program (and its unsaved edits) alive.
-  frame_.Say(kMsgHangup);
-  EndTransfer();
+  frame_.Hangup();
 }
 
 void TfrmSimpleupload::closeEvent(QCloseEvent* e) {
-  if (frame_.Running()) EndTransfer();
+  if (!frame_.MayClose()) {
+    e->ignore();
+    return;
+  }
   QDialog::closeEvent(e);
 }
 
 void TfrmSimpleupload::reject() {
-  if (frame_.Running()) EndTransfer();
-  QDialog::reject();
+  if (frame_.MayClose()) QDialog::reject();
 }
 
 }  // namespace orvane::transfer

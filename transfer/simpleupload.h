@@ -15,6 +15,7 @@
 #include "transfer/transfer_frame.h"
 #include "transfer/transfer_session.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -48,6 +49,9 @@ class TfrmSimpleupload : public QDialog {
   QProgressBar* gaugePercent;
   QPushButton* btnStart;
   QLabel* lblStatus;  // bytes, rate, time left; waiting for the receiver
+  QCheckBox* chkBackupFirst;
+  QCheckBox* chkVerifyAfter;
+  QPushButton* btnBackups;
   QPlainTextEdit* Memo1;
   serial::TComm32 commSerial;
 

@@ -4,17 +4,23 @@
 // line). Each window keeps its own components and handlers and hands them to its frame once they exist.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QProgressBar>
 #include <QString>
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "serial/Comm32.h"
 #include "serial/port_list.h"
 #include "transfer/qt_transfer_host.h"
+#include "transfer/safe_writes.h"
 #include "transfer/transfer_session.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPlainTextEdit;
@@ -27,7 +33,30 @@ class AppContext;
 namespace orvane::transfer {
 
 inline constexpr const char* kMsgComPort = "ERROR : COM Port";
+inline constexpr const char* kMsgStopTransfer =
+    "A transfer is running. Stop it? The receiver may be left with part of the data.";
+inline constexpr const char* kMsgRestoreRefused = "Restore refused: nothing was sent to the receiver";
 inline constexpr int kStatusLineHeight = 20;  // the windows grow by this much for the status line
+inline constexpr int kSafeWriteRowHeight =
+    34;  // the upload windows grow by this much for their safe-write row
+
+// The check boxes and the button of the safe-write row, and what the upload windows remember of them.
+inline constexpr const char* kCaptionBackupFirst = "Back up the receiver first";
+inline constexpr const char* kCaptionVerifyAfter = "Verify after sending";
+inline constexpr const char* kCaptionBackupsButton = "Backups...";
+inline constexpr const char* kSettingsOrganisation = "Orvane";
+inline constexpr const char* kSettingsApplication = "Orvane";
+inline constexpr const char* kSettingBackupFirst = "transfer/backupFirst";
+inline constexpr const char* kSettingVerifyAfter = "transfer/verifyAfter";
+
+struct SafeWriteControls {
+  QCheckBox* backupFirst = nullptr;
+  QCheckBox* verifyAfter = nullptr;
+  QPushButton* backups = nullptr;
+};
+// Creates the safe-write row of an upload window at (x, y), `width` wide, the Backups button at the right end
+// `buttonWidth` wide; names them chkBackupFirst, chkVerifyAfter, btnBackups.
+SafeWriteControls CreateSafeWriteRow(QWidget* window, int x, int y, int width, int buttonWidth);
 
 // A progress bar whose percentage stays readable on the blue part: the text is drawn light over the filled
 // part and dark over the rest.
@@ -52,6 +81,7 @@ class TransferFrame : public QtTransferHost {
     // Everything that opens a dialog or changes what is transferred; locked while a transfer runs.
     std::vector<QWidget*> inputs;
     bool clearLogAtEnd = false;  // the download and picture windows clear their log when a transfer ends
+    SafeWriteControls safeWrites;  // the upload windows' row; none in the download window
   };
 
   TransferFrame(ui::AppContext& app, serial::TComm32& comm);
@@ -63,9 +93,13 @@ class TransferFrame : public QtTransferHost {
   // window is shown (an adapter plugged in meanwhile appears); the COM port chosen stays chosen.
   void FillPorts();
   const std::vector<serial::PortChoice>& Ports() const { return ports_; }
+  // The window is shown: the port list filled anew, the remembered safe-write options taken up.
+  void Shown();
 
   // The Start button's click. A press while a transfer runs, or while this handler is still on the stack (a
-  // second click handled in the first one's event pumping), is the Cancel press; otherwise `start` runs.
+  // second click handled in the first one's event pumping), is the Cancel press, unless it comes within the
+  // platform's double-click interval of the Start press (the second half of a double click, ignored);
+  // otherwise `start` runs.
   void Click(const std::function<void()>& start);
   bool Running() const { return running_; }
   int Tag() const { return running_ ? 1 : 0; }
@@ -78,6 +112,29 @@ class TransferFrame : public QtTransferHost {
   // However the transfer ended, and for Cancel: Start caption, cancel flag, port closed, inputs as before.
   void End();
 
+  // Safe writes (the upload windows). Whether a read-back can check what the window sends (not a software
+  // image); the Verify box is off limits when not.
+  void SetVerifiable(bool verifiable);
+  bool BackupFirst() const;
+  bool VerifyAfter() const;
+  // Before the port opens: the backups folder, when a backup is to be made, exists and takes a file. False
+  // (and why, said) when not; nothing is sent then.
+  bool PrepareSafeWrites();
+  // The upload of `image`, with the backup before and the read-back after that the check boxes ask for
+  // (`part`: what a read-back compares). The port is open and Begin() has run.
+  Outcome RunUpload(std::span<const std::uint8_t> image, std::string_view programToken,
+                    std::string_view imageVersion, std::optional<WrittenPart> part);
+  // "Backups...": the list of backups; a restore chosen there runs as this window's transfer.
+  void ShowBackups();
+  // Sends the chosen parts of the data area file `path`, as a Start press would run a transfer.
+  void Restore(const std::string& path, RestoreChoice parts);
+
+  // The serial line went away: "hangup" with what it means, and the transfer ended as Cancel would.
+  void Hangup();
+  // The window is about to close: true when it may (nothing runs, or the user chose to stop the transfer,
+  // which is then cancelled); false keeps the window and the transfer.
+  bool MayClose();
+
   // Message boxes: the text as the tool has it, the error icon for errors, `detail` as a smaller second line.
   void Say(const std::string& text, const std::string& detail = {});
 
@@ -86,10 +143,15 @@ class TransferFrame : public QtTransferHost {
   void ClearLog() override;
   void SetGauge(int percent) override;
   void ShowMessage(const std::string& text) override { Say(text); }
+  void ShowDetailedMessage(const std::string& text, const std::string& detail) override { Say(text, detail); }
   void SetProgress(const TransferProgress& progress) override;
+  void SetPhase(const std::string& phase) override;
 
  private:
   void Cancel();
+  void LoadOptions();
+  void SaveOption(const char* key, bool on);
+  void ShowStatus(const std::string& progress);
 
   ui::AppContext& app_;
   TransferSession* session_ = nullptr;
@@ -100,6 +162,9 @@ class TransferFrame : public QtTransferHost {
   bool inClick_ = false;
   bool cancelPressed_ = false;
   bool locked_ = false;
+  bool verifiable_ = true;
+  QElapsedTimer startPressed_;
+  std::string phase_;  // of a row of transfers; empty for a single one
 };
 
 }  // namespace orvane::transfer

@@ -43,6 +43,82 @@ std::string FormatProgress(const TransferProgress& p) {
   return out;
 }
 
+std::string HangupDetail(bool running, Direction direction) {
+  std::string out =
+      "The receiver or the serial adapter went away (switched off, cable or USB adapter pulled).";
+  if (!running) return out;
+  if (direction == Direction::Upload)
+    return out +
+           " The receiver may now hold part of the data: once the line is back, send it again, or restore a "
+           "backup of the receiver.";
+  return out + " Nothing was saved; a download leaves the receiver as it was.";
+}
+
+namespace {
+
+bool IsText(std::uint8_t b) {
+  return (b >= 0x20 && b < 0x7F) || b == '\t';
+}
+bool IsLineBreak(std::uint8_t b) {
+  return b == '\n' || b == '\r';
+}
+
+// Printable runs shorter than a token inside binary data are shown with it, in hexadecimal.
+constexpr std::size_t kShortestText = 4;
+// More binary bytes than this in a line are a data block: counted, not dumped.
+constexpr std::size_t kLongestDump = 32;
+
+std::string Hex(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out = "<";
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto b = static_cast<std::uint8_t>(bytes[i]);
+    if (i) out += ' ';
+    out += kDigits[b >> 4];
+    out += kDigits[b & 15];
+  }
+  return out + ">";
+}
+
+}  // namespace
+
+std::string ReadableBytes(std::string_view bytes) {
+  std::string shown;  // without the line breaks
+  for (char c : bytes)
+    if (!IsLineBreak(static_cast<std::uint8_t>(c))) shown.push_back(c);
+  if (std::all_of(shown.begin(), shown.end(), [](char c) { return IsText(static_cast<std::uint8_t>(c)); }))
+    return shown;
+  // Runs of text that are long enough to mean something; everything between them is binary.
+  std::vector<std::pair<std::size_t, std::size_t>> text;
+  std::size_t binary = 0;
+  for (std::size_t i = 0; i < shown.size();) {
+    std::size_t j = i;
+    while (j < shown.size() && IsText(static_cast<std::uint8_t>(shown[j]))) ++j;
+    if (j - i >= kShortestText) {
+      text.emplace_back(i, j);
+      i = j;
+    } else {
+      j = std::max(j, i + 1);
+      binary += j - i;
+      i = j;
+    }
+  }
+  if (binary > kLongestDump) {
+    // A data block: the text it begins with (tokens, a packet number) and the count of the rest.
+    const std::size_t lead = !text.empty() && text.front().first == 0 ? text.front().second : 0;
+    return shown.substr(0, lead) + "<" + std::to_string(shown.size() - lead) + " bytes>";
+  }
+  std::string out;
+  std::size_t at = 0;
+  for (const auto& [from, to] : text) {
+    if (from > at) out += Hex(std::string_view(shown).substr(at, from - at));
+    out += shown.substr(from, to - from);
+    at = to;
+  }
+  if (at < shown.size()) out += Hex(std::string_view(shown).substr(at));
+  return out;
+}
+
 long long StrToInt(const std::string& text) {
   if (const auto v = text::ParseDecimal(text)) return *v;
   throw TransferError(text::NotAnIntegerMessage(text));
@@ -53,8 +129,17 @@ TransferSession::TransferSession(TransferHost& host, Direction direction)
       direction_(direction),
       store_(direction == Direction::Upload ? kRingStoreSize : kLinearStoreSize, 0) {}
 
+void TransferSession::SetDirection(Direction direction) {
+  if (direction == direction_) return;
+  direction_ = direction;
+  store_.assign(direction == Direction::Upload ? kRingStoreSize : kLinearStoreSize, 0);
+  store_.shrink_to_fit();
+  Reset();
+}
+
 void TransferSession::Reset() {
   receivedCount_ = 0;
+  downloadedBytes_ = 0;
   readPosition_ = 0;
   echoOn_ = false;
   receivingPackets_ = false;
@@ -118,19 +203,20 @@ void TransferSession::ReceiveDataUnchecked(const std::uint8_t* buffer, std::uint
     for (std::uint16_t i = 0; i < length; ++i) Store(buffer[i]);
     return;
   }
-  std::string line = std::to_string(receivedCount_) + ": [";
+  // Each line: where it starts in the stream, and its bytes in a readable form.
+  std::string prefix = std::to_string(receivedCount_) + ": [";
+  std::string bytes;
   for (std::uint16_t i = 0; i < length; ++i) {
     const std::uint8_t b = buffer[i];
     if (b == 0x0A) {
-      line += "]";
-      host_.Log(line);
-      line = std::to_string(receivedCount_) + ": [";
+      host_.Log(prefix + ReadableBytes(bytes) + "]");
+      prefix = std::to_string(receivedCount_) + ": [";
+      bytes.clear();
     }
     Store(b);
-    line.push_back(static_cast<char>(b));
+    bytes.push_back(static_cast<char>(b));
   }
-  line += "]";
-  if (echoOn_) host_.Log(line);
+  if (echoOn_) host_.Log(prefix + ReadableBytes(bytes) + "]");
 }
 
 void TransferSession::ReceiveData(const std::uint8_t* buffer, std::uint16_t length) {
@@ -367,6 +453,8 @@ bool TransferSession::ReceivePackets(std::span<std::uint8_t> image, std::uint32_
   receivingPackets_ = true;
   BeginProgress(size);
   std::uint64_t received = 0;
+  std::vector<bool> arrived(static_cast<std::size_t>(n), false);
+  downloadedBytes_ = 0;
   for (;;) {
     if (!WaitUnread(kTokenSize, kPacketPollMs)) return false;
     const long long k = StrToInt(Take(kTokenSize));
@@ -382,6 +470,10 @@ bool TransferSession::ReceivePackets(std::span<std::uint8_t> image, std::uint32_
       if (pos >= 0 && pos < static_cast<long long>(image.size())) image[static_cast<std::size_t>(pos)] = b;
     }
     SendToken(FormatPacketNumber(sum % kPacketChecksumModulus));
+    if (k >= 0 && k < n && !arrived[static_cast<std::size_t>(k)]) {
+      arrived[static_cast<std::size_t>(k)] = true;
+      downloadedBytes_ += std::min<std::uint64_t>(kPacketSize, size - static_cast<std::uint64_t>(base));
+    }
     received += kPacketSize;
     Progress(received);
     if (k >= n) break;
@@ -394,7 +486,7 @@ bool TransferSession::ReceivePackets(std::span<std::uint8_t> image, std::uint32_
 }
 
 Outcome TransferSession::Download(std::string_view programToken, std::span<std::uint8_t> image,
-                                  const std::function<void()>& complete) {
+                                  const std::function<std::string()>& complete) {
   const std::uint32_t size = programToken == kUPD2 ? kUpd2Size : kUpdaSize;
   struct ClearFlag {
     bool& flag;
@@ -413,8 +505,11 @@ Outcome TransferSession::Download(std::string_view programToken, std::span<std::
   const auto agrees = ChecksumAgrees(ImageChecksum(image.first(std::min<std::size_t>(size, image.size()))));
   if (!agrees) return Outcome::Cancelled;
   if (*agrees) {
-    if (complete) complete();
-    host_.ShowMessage(kMsgSuccess);
+    const std::string done = complete ? complete() : std::string();
+    if (done.empty())
+      host_.ShowMessage(kMsgSuccess);
+    else
+      host_.ShowDetailedMessage(kMsgSuccess, done);
     return Outcome::Success;
   }
   return ChecksumFailure(kMsgDownloadChecksum, kMsgDownloadFailure);

@@ -62,6 +62,8 @@ inline constexpr int kFinalGaugeStart = 91;
 inline constexpr int kFinalGaugeMax = 99;
 inline constexpr int kPacketsGaugeShare = 90;
 
+enum class Direction { Upload, Download };
+
 // The tool's texts.
 inline constexpr const char* kMsgWaitingB00B = "Waiting B00B";
 inline constexpr const char* kMsgWaitingBABO = "Waiting BABO";
@@ -74,6 +76,17 @@ inline constexpr const char* kMsgDownloadFailure = "Failure";
 inline constexpr const char* kMsgUploadHandlerError = "ERROR : Serial Check";
 inline constexpr const char* kMsgDownloadHandlerError = "Serial  에러가 발생하였습니다. ";  // UTF-8
 inline constexpr const char* kMsgHangup = "hangup";
+
+// Plain words under the texts above (a second, smaller line).
+inline constexpr const char* kWaitingDetail =
+    "Switch the receiver on or restart it now; the transfer goes on when it answers.";
+// What a hang-up means; `running`: a transfer in `direction` was under way.
+std::string HangupDetail(bool running, Direction direction);
+
+// Received bytes as a log shows them: text as it is, other bytes in hexadecimal, and a long run of binary
+// data (a packet) as its byte count, so that no raw byte reaches the log. Line feeds and carriage returns,
+// which split the log into lines, are left out.
+std::string ReadableBytes(std::string_view bytes);
 
 // How far a transfer has got, as the status line under the gauge shows it.
 struct TransferProgress {
@@ -96,8 +109,15 @@ class TransferHost {
   virtual void ClearLog() {}
   virtual void SetGauge(int percent) = 0;
   virtual void ShowMessage(const std::string& text) = 0;  // modal in a window
+  // A message with a second, smaller line: the reason, or what to do.
+  virtual void ShowDetailedMessage(const std::string& text, const std::string& detail) {
+    (void)detail;
+    ShowMessage(text);
+  }
   // The "Waiting ..." message before the wake-up; a window shows it modally.
-  virtual void ShowWaiting(const std::string& text) { ShowMessage(text); }
+  virtual void ShowWaiting(const std::string& text) { ShowDetailedMessage(text, kWaitingDetail); }
+  // Which of several transfers in a row runs now ("Backup", "Upload", "Verify"); empty when there is one.
+  virtual void SetPhase(const std::string& phase) { (void)phase; }
   virtual bool Write(const std::uint8_t* data, std::size_t size) = 0;  // hands bytes to the serial port
   // Handles pending events and blocks until `done()` holds, Wake() is called, or `ms` have passed.
   virtual void Wait(int ms, const std::function<bool()>& done) = 0;
@@ -117,8 +137,6 @@ class TransferError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-enum class Direction { Upload, Download };
-
 struct TransferStats {
   long long mandatedSleepMs = 0;  // sleeps the protocol itself prescribes
   std::uint64_t bytesSent = 0;
@@ -131,6 +149,10 @@ class TransferSession {
 
   // A new transfer: empty store, counters 0, flags cleared (not the cancel flag).
   void Reset();
+  // The same session for a transfer the other way (a backup before an upload): the store of that direction,
+  // and Reset. Nothing changes when it already goes that way.
+  void SetDirection(Direction direction);
+  Direction GetDirection() const { return direction_; }
   // The window's receive handler (commSerialReceiveData).
   void ReceiveData(const std::uint8_t* buffer, std::uint16_t length);
 
@@ -162,9 +184,13 @@ class TransferSession {
   Outcome Upload(std::span<const std::uint8_t> image, std::string_view programToken,
                  std::string_view imageVersion = {});
   // Fetches the data area of `programToken` ("UPDA" or "UPD2") into `image` (262,144 bytes). On a good
-  // checksum `complete` runs (the tool saves its file) before "Success" is shown.
+  // checksum `complete` runs (the tool saves its file) before "Success" is shown, with what it returns (what
+  // was done) as the message's second line.
   Outcome Download(std::string_view programToken, std::span<std::uint8_t> image,
-                   const std::function<void()>& complete = {});
+                   const std::function<std::string()>& complete = {});
+  // Bytes of the last download's data area that packets reached (a receiver that skips packets, or ends
+  // early, leaves the rest as it was in the image).
+  std::uint64_t DownloadedBytes() const { return downloadedBytes_; }
 
   static int PacketChecksum(std::span<const std::uint8_t> payload);
   static std::uint32_t ImageChecksum(std::span<const std::uint8_t> image);
@@ -207,6 +233,7 @@ class TransferSession {
   TransferProgress progress_;
   std::chrono::steady_clock::time_point packetsStart_;
   bool waitingShown_ = false;
+  std::uint64_t downloadedBytes_ = 0;
 };
 
 // Delphi-style StrToInt: optional blanks and sign, decimal digits; otherwise TransferError with

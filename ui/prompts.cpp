@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
+#include <QScreen>
 
 namespace orvane::ui {
 
@@ -12,19 +15,42 @@ QString ToQtFilter(const QString& programFilter) {
   for (int i = 0; i + 1 < parts.size(); i += 2) {
     QString patterns = parts[i + 1];
     patterns.replace(';', ' ');
-    out << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
+    const QString shown = QStringLiteral(" (%1)").arg(patterns);
+    // A description that names its patterns already keeps them once.
+    out << (parts[i].endsWith(shown) ? parts[i] : parts[i] + shown);
   }
   if (out.isEmpty() && !programFilter.isEmpty()) out << programFilter;
   return out.join(QStringLiteral(";;"));
 }
 
-void QtPrompts::Message(const QString& text, MessageKind kind, const QString& caption, const QString& detail) {
-  QString title = caption.isEmpty() ? QApplication::applicationName() : caption;
+QString WithDefaultSuffix(const QString& path, const QString& suffix) {
+  if (suffix.isEmpty() || path.isEmpty() || !QFileInfo(path).suffix().isEmpty()) return path;
+  return path + QLatin1Char('.') + suffix;
+}
+
+namespace {
+
+// The detail as a second, smaller text; a long one (a line per satellite of a large download) would push the
+// buttons off the screen, so it goes behind "Show Details..." with its first lines shown.
+void SetDetail(QMessageBox& box, const QString& detail) {
+  constexpr int kShownLines = 15;
+  if (detail.isEmpty()) return;
+  const QStringList lines = detail.split(QLatin1Char('\n'));
+  if (lines.size() <= kShownLines) {
+    box.setInformativeText(detail);
+    return;
+  }
+  box.setInformativeText(lines.mid(0, kShownLines).join(QLatin1Char('\n')) + QStringLiteral("\n..."));
+  box.setDetailedText(detail);
+}
+
+}  // namespace
+
+void QtPrompts::Message(const QString& text, MessageKind kind, const QString&, const QString& detail) {
   QMessageBox::Icon icon = QMessageBox::Information;
   switch (kind) {
     case MessageKind::Error:
       icon = QMessageBox::Critical;
-      if (title.isEmpty()) title = QStringLiteral("Error");
       break;
     case MessageKind::Warning:
       icon = QMessageBox::Warning;
@@ -32,20 +58,88 @@ void QtPrompts::Message(const QString& text, MessageKind kind, const QString& ca
     case MessageKind::Information:
       break;
   }
-  QMessageBox box(icon, title, text, QMessageBox::Ok, QApplication::activeWindow());
-  if (!detail.isEmpty()) box.setInformativeText(detail);
+  QMessageBox box(icon, QString::fromLatin1(kMessageTitle), text, QMessageBox::Ok,
+                  QApplication::activeWindow());
+  SetDetail(box, detail);
   box.exec();
 }
 
-bool QtPrompts::AskYesNo(const QString& text, const QString& caption) {
-  const QString title = caption.isEmpty() ? QApplication::applicationName() : caption;
-  return QMessageBox::question(QApplication::activeWindow(), title, text, QMessageBox::Yes | QMessageBox::No) ==
-         QMessageBox::Yes;
+bool QtPrompts::AskYesNo(const QString& text, const QString&, const QString& detail) {
+  QMessageBox box(QMessageBox::Question, QString::fromLatin1(kMessageTitle), text,
+                  QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+  SetDetail(box, detail);
+  return box.exec() == QMessageBox::Yes;
 }
 
-SaveChoice QtPrompts::AskSaveDiscardCancel(const QString& text, const QString& caption) {
-  const QString title = caption.isEmpty() ? QApplication::applicationName() : caption;
-  QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+namespace {
+
+// Room for the window frame, which is not known before the box is on screen: a title bar and borders.
+constexpr QSize kFrameAllowance(8, 32);
+
+// A question box that moves itself beside a widget once it knows its own size.
+class BoxBeside : public QMessageBox {
+ public:
+  BoxBeside(const QWidget* keep, const QString& title, const QString& text)
+      : QMessageBox(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
+                    QApplication::activeWindow()),
+        keep_(keep) {}
+
+ protected:
+  void showEvent(QShowEvent* e) override {
+    QMessageBox::showEvent(e);  // sizes the box
+    if (!keep_ || !keep_->isVisible()) return;
+    const QScreen* screen = keep_->screen();
+    if (!screen) return;
+    const QRect keep(keep_->mapToGlobal(QPoint(0, 0)), keep_->size());
+    move(PlaceBeside(keep, size() + kFrameAllowance, screen->availableGeometry()));
+  }
+
+ private:
+  QPointer<const QWidget> keep_;
+};
+
+}  // namespace
+
+QPoint PlaceBeside(const QRect& keep, const QSize& box, const QRect& screen) {
+  constexpr int kGap = 8;
+  const auto clampX = [&](int x) {
+    return std::max(screen.left(), std::min(x, screen.right() + 1 - box.width()));
+  };
+  const auto clampY = [&](int y) {
+    return std::max(screen.top(), std::min(y, screen.bottom() + 1 - box.height()));
+  };
+  const int besideY = clampY(keep.center().y() - box.height() / 2);
+  const int besideX = clampX(keep.center().x() - box.width() / 2);
+  const QPoint choices[] = {
+      {keep.right() + 1 + kGap, besideY},
+      {keep.left() - kGap - box.width(), besideY},
+      {besideX, keep.bottom() + 1 + kGap},
+      {besideX, keep.top() - kGap - box.height()},
+  };
+  QPoint best;
+  qint64 leastCovered = -1;
+  for (const QPoint& p : choices) {
+    const QRect at(p, box);
+    if (screen.contains(at)) return p;
+    const QRect onScreen(QPoint(clampX(p.x()), clampY(p.y())), box);
+    const QRect covered = onScreen.intersected(keep);
+    const qint64 area = covered.isEmpty() ? 0 : qint64{covered.width()} * covered.height();
+    if (leastCovered < 0 || area < leastCovered) {
+      leastCovered = area;
+      best = onScreen.topLeft();
+    }
+  }
+  return best;
+}
+
+bool QtPrompts::AskYesNoBeside(const QString& text, const QWidget* keepInSight) {
+  BoxBeside box(keepInSight, QString::fromLatin1(kMessageTitle), text);
+  return box.exec() == QMessageBox::Yes;
+}
+
+SaveChoice QtPrompts::AskSaveDiscardCancel(const QString& text, const QString&) {
+  QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kMessageTitle), text,
+                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
                   QApplication::activeWindow());
   box.setDefaultButton(QMessageBox::Save);
   box.setEscapeButton(QMessageBox::Cancel);
@@ -60,15 +154,20 @@ SaveChoice QtPrompts::AskSaveDiscardCancel(const QString& text, const QString& c
 }
 
 namespace {
-// The chosen files; empty when the user cancels.
-QStringList RunDialog(const FileDialogRequest& r, QFileDialog::AcceptMode mode, QFileDialog::FileMode files) {
+// The chosen files; empty when the user cancels. `several`: an open dialog that takes more than one file.
+QStringList RunDialog(const FileDialogRequest& r, QFileDialog::AcceptMode mode, bool several = false) {
   QFileDialog dialog(QApplication::activeWindow(), r.title,
                      r.initialDir.isEmpty() ? QStringLiteral(".") : r.initialDir);
   dialog.setAcceptMode(mode);
-  dialog.setFileMode(files);
+  // ExistingFile refuses a new name in the dialog itself, and asks no overwrite question.
+  dialog.setFileMode(several                                            ? QFileDialog::ExistingFiles
+                     : mode == QFileDialog::AcceptOpen || r.existingFile ? QFileDialog::ExistingFile
+                                                                         : QFileDialog::AnyFile);
+  if (mode == QFileDialog::AcceptSave) dialog.setDefaultSuffix(r.defaultSuffix);
   const QStringList filters = ToQtFilter(r.filter).split(QStringLiteral(";;"), Qt::SkipEmptyParts);
   dialog.setNameFilters(filters);
-  if (r.filterIndex >= 1 && r.filterIndex <= filters.size()) dialog.selectNameFilter(filters[r.filterIndex - 1]);
+  if (r.filterIndex >= 1 && r.filterIndex <= filters.size())
+    dialog.selectNameFilter(filters[r.filterIndex - 1]);
   if (!r.fileName.isEmpty()) dialog.selectFile(r.fileName);
   if (dialog.exec() != QDialog::Accepted) return {};
   return dialog.selectedFiles();
@@ -80,13 +179,13 @@ std::optional<QString> First(const QStringList& files) {
 }  // namespace
 
 std::optional<QString> QtPrompts::ChooseOpenFile(const FileDialogRequest& request) {
-  return First(RunDialog(request, QFileDialog::AcceptOpen, QFileDialog::ExistingFile));
+  return First(RunDialog(request, QFileDialog::AcceptOpen));
 }
 std::optional<QString> QtPrompts::ChooseSaveFile(const FileDialogRequest& request) {
-  return First(RunDialog(request, QFileDialog::AcceptSave, QFileDialog::AnyFile));
+  return First(RunDialog(request, QFileDialog::AcceptSave));
 }
 std::optional<QStringList> QtPrompts::ChooseOpenFiles(const FileDialogRequest& request) {
-  QStringList files = RunDialog(request, QFileDialog::AcceptOpen, QFileDialog::ExistingFiles);
+  QStringList files = RunDialog(request, QFileDialog::AcceptOpen, true);
   if (files.isEmpty()) return std::nullopt;
   return files;
 }
@@ -111,12 +210,18 @@ SaveChoice RecordingPrompts::AskSaveDiscardCancel(const QString& text, const QSt
   return c;
 }
 
-bool RecordingPrompts::AskYesNo(const QString& text, const QString& caption) {
-  log.push_back({Entry::Type::Question, text, MessageKind::Information, caption, {}, {}});
+bool RecordingPrompts::AskYesNo(const QString& text, const QString& caption, const QString& detail) {
+  log.push_back({Entry::Type::Question, text, MessageKind::Information, caption, {}, detail});
   if (answers.empty()) return false;
   const bool a = answers.front();
   answers.pop_front();
   return a;
+}
+
+bool RecordingPrompts::AskYesNoBeside(const QString& text, const QWidget* keepInSight) {
+  const bool answer = AskYesNo(text, {}, {});
+  log.back().keepInSight = keepInSight;
+  return answer;
 }
 
 namespace {
@@ -136,13 +241,17 @@ std::optional<QString> RecordingPrompts::NextFile() {
 }
 
 std::optional<QString> RecordingPrompts::ChooseOpenFile(const FileDialogRequest& request) {
-  log.push_back({Entry::Type::OpenDialog, request.fileName, MessageKind::Information, request.title, request, {}});
+  log.push_back(
+      {Entry::Type::OpenDialog, request.fileName, MessageKind::Information, request.title, request, {}});
   return NextFile();
 }
 
 std::optional<QString> RecordingPrompts::ChooseSaveFile(const FileDialogRequest& request) {
-  log.push_back({Entry::Type::SaveDialog, request.fileName, MessageKind::Information, request.title, request, {}});
-  return NextFile();
+  log.push_back(
+      {Entry::Type::SaveDialog, request.fileName, MessageKind::Information, request.title, request, {}});
+  const std::optional<QString> f = NextFile();
+  if (!f) return std::nullopt;
+  return WithDefaultSuffix(*f, request.defaultSuffix);  // as the real dialog adds it
 }
 
 std::optional<QStringList> RecordingPrompts::ChooseOpenFiles(const FileDialogRequest& request) {
@@ -152,7 +261,8 @@ std::optional<QStringList> RecordingPrompts::ChooseOpenFiles(const FileDialogReq
 }
 
 std::optional<QString> RecordingPrompts::ChooseFolder(const FileDialogRequest& request) {
-  log.push_back({Entry::Type::FolderDialog, request.initialDir, MessageKind::Information, request.title, request, {}});
+  log.push_back(
+      {Entry::Type::FolderDialog, request.initialDir, MessageKind::Information, request.title, request, {}});
   return NextFile();
 }
 

@@ -33,7 +33,7 @@ inline Result Shell(const std::string& command) {
 inline Result Cli(const std::string& args) { return Shell(std::string(ORVANE_CLI_PATH) + " " + args); }
 
 // A test with a scratch working folder of its own, where orvane-cli runs; the encoder's parameter folder lies
-// inside it (no parameter file there, so the built-in lines serve).
+// inside it, empty at the start.
 class ScratchFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -50,12 +50,14 @@ TEST_F(DbCli, DefaultsShowAndCheck) {
 
   const Result shown = Cli("db show " + Path("d.tpd"));
   ASSERT_EQ(shown.status, 0) << shown.out;
-  EXPECT_EQ(shown.out.rfind("001 (5.0 E)\n    001 11881-27500-H-3/4 (D)\n    002 11996-27500-H-3/4 (D)\n", 0), 0u)
+  EXPECT_EQ(shown.out.rfind("001 (5.0 E)\n    001 11881-27500-H-3/4 (D)\n    002 11996-27500-H-3/4 (D)\n", 0),
+            0u)
       << shown.out.substr(0, 200);
   EXPECT_NE(shown.out.find("133 (359.0 E)\n"), std::string::npos);
-  EXPECT_NE(shown.out.find("All Satellites (133), All TPs(1379), All define channels(0), Current satellite define "
-                           "chanenls(0)\n"),
-            std::string::npos);
+  EXPECT_NE(
+      shown.out.find("All Satellites (133), All TPs(1379), All define channels(0), Current satellite define "
+                     "chanenls(0)\n"),
+      std::string::npos);
 
   const Result checked = Cli("db check " + Path("d.tpd"));
   EXPECT_EQ(checked.status, 0) << checked.out;
@@ -82,6 +84,7 @@ TEST_F(DbCli, FilesThatCannotBeUsedSayWhy) {
   {
     std::ofstream f(Path("junk.tpd"), std::ios::binary);
     f << "not a database";
+    std::ofstream(Path("garbage.tpd"), std::ios::binary) << std::string(65536, 'x');
   }
   struct Case {
     std::string args;
@@ -93,15 +96,20 @@ TEST_F(DbCli, FilesThatCannotBeUsedSayWhy) {
        "cannot read " + Path("missing.tpd") + ": No such file or directory"},
       {"db check " + Path("folder"), 1, "cannot read " + Path("folder") + ": Is a directory"},
       {"db check " + Path("fifo"), 1, "cannot read " + Path("fifo") + ": not a regular file"},
-      {"db show " + Path("fifo"), 0, "not a regular file; showing the built-in default database"},
+      // Show, export and diff refuse what the editor refuses; `db defaults` is how to get the defaults.
+      {"db show " + Path("fifo"), 2, "cannot read " + Path("fifo") + ": not a regular file"},
+      {"db show " + Path("missing.tpd"), 2,
+       "cannot read " + Path("missing.tpd") + ": No such file or directory"},
+      {"db show " + Path("junk.tpd"), 2,
+       Path("junk.tpd") + ": it has 14 bytes; a database image file has 65536"},
       {"db defaults " + Path("no/such/dir/x.tpd"), 1, "No such file or directory"},
       {"db defaults " + Path("fifo"), 1, "Could not save " + Path("fifo") + ": not a regular file"},
       {"db defaults " + Path("folder"), 1, "Could not save " + Path("folder") + ": not a regular file"},
-      // Export and diff refuse what the editor would open as the defaults; diff's 1 means "different".
-      {"db export " + Path("missing.tpd") + " " + Path("x.csv"), 1,
+      // diff's 1 means "different".
+      {"db export " + Path("missing.tpd") + " " + Path("x.csv"), 2,
        "cannot read " + Path("missing.tpd") + ": No such file or directory"},
-      {"db export " + Path("junk.tpd") + " " + Path("x.csv"), 1,
-       Path("junk.tpd") + " is not a database image file"},
+      {"db export " + Path("garbage.tpd") + " " + Path("x.csv"), 2,
+       Path("garbage.tpd") + ": it is not a database image file"},
       {"db export " + Path("d.tpd") + " " + Path("folder"), 1,
        "cannot write " + Path("folder") + ": not a regular file"},
       {"db export " + Path("d.tpd") + " " + Path("fifo"), 1,
@@ -114,8 +122,8 @@ TEST_F(DbCli, FilesThatCannotBeUsedSayWhy) {
        "cannot read " + Path("missing.tpd") + ": No such file or directory"},
       {"db diff " + Path("fifo") + " " + Path("d.tpd"), 2,
        "cannot read " + Path("fifo") + ": not a regular file"},
-      {"db diff " + Path("d.tpd") + " " + Path("junk.tpd"), 2,
-       Path("junk.tpd") + " is not a database image file"},
+      {"db diff " + Path("d.tpd") + " " + Path("garbage.tpd"), 2,
+       Path("garbage.tpd") + ": it is not a database image file"},
   };
   for (const auto& c : cases) {
     const Result r = Cli("timeout 20 " + std::string(ORVANE_CLI_PATH) + " " + c.args, false);
@@ -169,8 +177,7 @@ TEST_F(DbCli, ExportWritesTheListsAsCsv) {
 
 // Two imports of the shipped sample, the second without one listing: that satellite is gone, nothing else.
 TEST_F(DbCli, DiffListsWhatChangedAndExitsByIt) {
-  const std::filesystem::path sample =
-      std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data" / "sample";
+  const std::filesystem::path sample = std::filesystem::path(ORVANE_SOURCE_DIR) / "data" / "sample";
   const std::filesystem::path work = dir_ / "import";
   std::filesystem::copy(sample, work, std::filesystem::copy_options::recursive);
   ASSERT_EQ(Cli("satcodx --dir " + work.string() + " import " + Path("a.tpd")).status, 0);

@@ -129,7 +129,7 @@ TEST_F(DbMergeCli, MergeRefusesWhatItCannotUseAndWritesNothing) {
       {"base.tpd bad.xml -o out.tpd", "orvane-cli db merge: bad.xml:3: "},
       {"base.tpd s.xml folder -o out.tpd", "orvane-cli db merge: folder/b.xml:3: "},
       {"missing.tpd s.xml -o out.tpd", "cannot read missing.tpd: No such file or directory"},
-      {"junk.tpd s.xml -o out.tpd", "junk.tpd is not a database image file"},
+      {"junk.tpd s.xml -o out.tpd", "orvane-cli db merge: junk.tpd: "},  // refused as db export refuses it
       {"base.tpd missing.xml -o out.tpd", "missing.xml"},
       {"base.tpd s.xml -o out.tpd --mode merge", "'merge' is no mode (update, add or replace)"},
       {"base.tpd s.xml -o out.tpd --only 19.2E,19.2X",

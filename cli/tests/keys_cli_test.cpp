@@ -45,15 +45,17 @@ std::vector<std::uint8_t> Pattern(std::size_t n) {
 }  // namespace
 
 TEST_F(KeysCli, SetChangesOneEntryAndShowReadsItBack) {
-  std::vector<std::uint8_t> file = Pattern(65536);
+  ASSERT_EQ(Cli("db defaults " + Path("db.tpd")).status, 0);
+  std::vector<std::uint8_t> file = Bytes(Path("db.tpd"));
   // Service 1 as a window would have saved it; the marker left wrong, which neither command minds.
   const std::vector<std::uint8_t> service1 = {1, 0, 0x34, 0x12, 0x78, 0x56, 0, 0};
   std::copy(service1.begin(), service1.end(), file.begin() + 0x6F04);
+  const std::vector<std::uint8_t> wrongMarker = {0x35, 0x36, 0x37, 0x38};
+  std::copy(wrongMarker.begin(), wrongMarker.end(), file.begin() + 0x6F00);
   Put(Path("db.tpd"), file);
 
   Result shown = Cli("keys show " + Path("db.tpd"));
   ASSERT_EQ(shown.status, 0) << shown.out;
-  // 0x6F00 % 251 = 28416 % 251 = 53
   EXPECT_EQ(shown.out.substr(0, shown.out.find('\n') + 1), "marker 35 36 37 38\n");
   EXPECT_NE(shown.out.find("\nservice 1 algorithm 1 key1 4660 key2 22136\n"), std::string::npos) << shown.out;
 
@@ -112,15 +114,18 @@ TEST_F(KeysCli, MapsEveryPidInOneCallAndBack) {
 TEST_F(KeysCli, RefusesBadFilesAndArgumentsWithoutWriting) {
   Put(Path("short.tpd"), Pattern(65535));
   Put(Path("small.bin"), Pattern(100));
+  Put(Path("noise.tpd"), Pattern(65536));
   struct Case {
     std::string args;
     int status;
     const char* says;
   } cases[] = {
       {"keys set " + Path("short.tpd") + " 1 1 2 3", 1, "not a database image file"},
-      {"keys set " + Path("missing.tpd") + " 1 1 2 3", 1, "No such file"},
-      {"keys show " + Path("small.bin"), 1, "too short"},
-      {"keys show " + Path("missing.tpd"), 1, "No such file"},
+      {"keys set " + Path("noise.tpd") + " 1 1 2 3", 1, "it is not a database image file"},
+      {"keys set " + Path("missing.tpd") + " 1 1 2 3", 1, "no such file"},
+      {"keys show " + Path("small.bin"), 1, "not a database image file"},
+      {"keys show " + Path("noise.tpd"), 1, "it is not a database image file"},
+      {"keys show " + Path("missing.tpd"), 1, "no such file"},
       {"keys set " + Path("short.tpd") + " 9 1 2 3", 2, "SERVICE"},
       {"keys set " + Path("short.tpd") + " 1 3 2 3", 2, "ALGORITHM"},
       {"keys set " + Path("short.tpd") + " 1 1 x 3", 2, "'x' is not a valid integer value"},
@@ -139,5 +144,6 @@ TEST_F(KeysCli, RefusesBadFilesAndArgumentsWithoutWriting) {
       EXPECT_NE(line.find_first_not_of("0123456789"), std::string::npos) << "partial output: " << r.out;
   }
   EXPECT_EQ(Bytes(Path("short.tpd")), Pattern(65535));
+  EXPECT_EQ(Bytes(Path("noise.tpd")), Pattern(65536));
   EXPECT_FALSE(std::filesystem::exists(Path("missing.tpd")));
 }

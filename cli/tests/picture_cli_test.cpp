@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -38,6 +39,10 @@ TEST_F(PictureCli, SlotFilesDecodeAndMakeAPictureImage) {
   MakeJpeg("bars.jpg", "testsrc=size=640x480");
   const Result made = Cli("picture slot --kind mainmenu --fill ff bars.jpg mm.slot");
   ASSERT_EQ(made.status, 0) << made.out;
+  // The encoder's parameter file was missing: written as a main window writes it, and read, not warned about.
+  const auto parameters = Read(dir / "win" / "orbelimg.dat");
+  EXPECT_EQ(std::count(parameters.begin(), parameters.end(), '\n'), 55);
+  EXPECT_EQ(made.out.find("parameter file"), std::string::npos) << made.out;
   EXPECT_NE(made.out.find("limit 18400, target 10000 at 2000000 bit/s"), std::string::npos) << made.out;
   EXPECT_NE(made.out.find("quantiser"), std::string::npos) << made.out;
   EXPECT_TRUE(fs::exists(dir / "tmp.bmp"));

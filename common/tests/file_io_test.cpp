@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <vector>
 
 namespace fs = std::filesystem;
 using orvane::files::FileError;
@@ -183,4 +185,37 @@ TEST(FileBackup, CopiesWhatALinkNamesAndLeavesNothingWhenThereIsNothing) {
   EXPECT_NE(Message([&] { orvane::files::BackUpFile(d / "real.tpd", d / "dir.bak"); }), "no error");
   EXPECT_NE(Message([&] { orvane::files::BackUpFile(d.path.string(), d / "x.bak"); }), "no error");
   EXPECT_FALSE(fs::exists(d / "x.bak"));
+}
+
+// A new file never takes a name that is in use, whatever holds it, and leaves no temporary behind.
+TEST(FileWriterNew, CreatesOnlyUnderAFreeName) {
+  TempDir d;
+  const mode_t mask = ::umask(022);
+  const std::vector<std::uint8_t> bytes{1, 2, 3};
+  orvane::files::WriteFileNew(d / "new.dat", bytes);
+  ::umask(mask);
+  EXPECT_EQ(ReadFileWhole(d / "new.dat"), bytes);
+  EXPECT_EQ(Mode(d / "new.dat"), 0644u);
+
+  WriteFileWhole(d / "old.dat", std::string_view("kept"));
+  fs::create_symlink("nowhere", d / "dangling.dat");
+  fs::create_directory(d / "folder.dat");
+  for (const char* taken : {"new.dat", "old.dat", "dangling.dat", "folder.dat"}) {
+    int error = 0;
+    try {
+      orvane::files::WriteFileNew(d / taken, std::vector<std::uint8_t>{9});
+    } catch (const FileError& e) {
+      error = e.error();
+    }
+    EXPECT_EQ(error, EEXIST) << taken;
+  }
+  EXPECT_EQ(ReadFileWhole(d / "new.dat"), bytes);
+  EXPECT_EQ(Read(d / "old.dat"), "kept");
+  EXPECT_FALSE(fs::exists(d / "nowhere"));
+  EXPECT_EQ(d.Entries(), 4u);
+
+  EXPECT_NE(Message([&] {
+              orvane::files::WriteFileNew(d / "no/such/folder.dat", bytes);
+            }).find("No such file or directory"),
+            std::string::npos);
 }

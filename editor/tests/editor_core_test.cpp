@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 
+#include "editor/database_files.h"
+#include "editor/database_report.h"
 #include "editor/model_snapshot.h"
 #include "editor/tests/test_databases.h"
 
@@ -266,11 +269,43 @@ TEST(EditorDialogValues, Conversions) {
 }
 
 TEST(EditorDialogValues, WhatTheEditorStores) {
-  EXPECT_EQ(ed::StoredSatelliteName(std::string(40, 'n')).size(), 30u);
   EXPECT_EQ(ed::StoredSatelliteName("Short"), "Short");
-  EXPECT_EQ(ed::StoredChannelName(std::string(28, 'c')).size(), 27u);
   EXPECT_EQ(ed::StoredIndex(-1, 4), 4);
   EXPECT_EQ(ed::StoredIndex(1, 4), 1);
+}
+
+// Names as the editor stores them come back from a save unchanged: comparing with the file just saved finds
+// nothing, and the save has nothing to report.
+TEST(EditorDialogValues, StoredNamesSurviveASaveAndAReopening) {
+  const auto db = testdb::Empty();
+  auto& sat = testdb::Put(*db, 0, ed::StoredSatelliteName(std::string(40, 'n')), 192,
+                          {testdb::Tp(11778, 27500, testdb::H)});
+  sat.transponders[0].channels[0] = testdb::Ch(101, 102, 103, ed::StoredChannelName(std::string(40, 'c')));
+  EXPECT_EQ(sat.name.size(), 30u);
+  EXPECT_EQ(sat.transponders[0].channels[0].name.size(), 25u);
+
+  const std::string path = ::testing::TempDir() + "names.tpd";
+  auto image = std::make_unique<SatelliteImage>();
+  auto names = std::make_unique<SatelliteNameTable>();
+  auto channels = std::make_unique<ChannelTable>();
+  const ed::SaveOutcome saved = ed::SaveDatabaseFile(path, *db, 1, *image, *names, *channels);
+  ASSERT_TRUE(saved.ok());
+  EXPECT_TRUE(ed::SaveLossTexts(path, saved).empty());
+  const auto reopened = testdb::Empty();
+  ASSERT_EQ(ed::ReadDatabaseFile(path, *reopened), "");
+  EXPECT_TRUE(ed::CompareDatabases(*db, *reopened).equal());
+
+  // One character more each: the file keeps less, and the save says so.
+  sat.name += 'x';
+  sat.transponders[0].channels[0].name += 'x';
+  const ed::SaveOutcome longer = ed::SaveDatabaseFile(path, *db, 1, *image, *names, *channels);
+  EXPECT_EQ(
+      ed::SaveLossTexts(path, longer),
+      (std::vector<std::string>{"1 satellite names are cut to the 30 characters " + path + " keeps.",
+                                "1 channel names are cut to the 25 characters " + path + " gives back."}));
+  ASSERT_EQ(ed::ReadDatabaseFile(path, *reopened), "");
+  EXPECT_FALSE(ed::CompareDatabases(*db, *reopened).equal());
+  std::remove(path.c_str());
 }
 
 // ---- Snapshots of the whole model and reversed orders (the undo of imports, opens, moves and sorts)

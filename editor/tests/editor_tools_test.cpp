@@ -176,8 +176,11 @@ TEST_F(EditorTools, CompareShowsTheReportForTheModelAgainstAFile) {
   ASSERT_EQ(shown, 2);
   EXPECT_TRUE(summary.contains("the databases are equal")) << summary.toStdString();
 
-  // A file that is no database is refused, with the reason, and nothing is shown.
-  for (const std::string& bad : {Path("junk.tpd"), Path("missing.tpd")}) {
+  // A file that is no sound database is refused, with the reason, and nothing is shown: also a database file
+  // cut short, which the library would read partly as its defaults.
+  fs::copy_file(Path("other.tpd"), Path("cut.tpd"));
+  fs::resize_file(Path("cut.tpd"), 40000);
+  for (const std::string& bad : {Path("junk.tpd"), Path("missing.tpd"), Path("cut.tpd")}) {
     prompts_.log.clear();
     prompts_.files = {QString::fromStdString(bad)};
     orvane::editor::CompareWithDialog(app_, *db_, nullptr);
@@ -186,6 +189,8 @@ TEST_F(EditorTools, CompareShowsTheReportForTheModelAgainstAFile) {
     EXPECT_EQ(prompts_.log.back().kind, orvane::ui::MessageKind::Error);
     EXPECT_FALSE(prompts_.log.back().detail.isEmpty());
   }
+  EXPECT_EQ(prompts_.log.back().detail.toStdString(),
+            Path("cut.tpd") + ": it has 40000 bytes; a database image file has 65536");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <memory>
 
+#include "channeldb/tests/database_file_fixtures.h"
 #include "editor/AnalogChannelInfomation.h"
 #include "editor/EditDigitalChannel.h"
 #include "editor/EditSatelliteInfomation.h"
@@ -22,6 +23,7 @@
 #include "editor/EditTransponderInfo.h"
 #include "editor/SelectDownSatelliteList.h"
 #include "editor/database_files.h"
+#include "editor/database_report.h"
 #include "editor/editor_core.h"
 #include "editor/editor_tools.h"
 #include "editor/list_box.h"
@@ -229,14 +231,41 @@ TEST_F(EditorWindow, AnImportFailingPartWayLeavesTheListsShowingTheModel) {
   EXPECT_EQ(editor->windowTitle(), "None");  // the caption is set only by an import that ends
 }
 
-TEST_F(EditorWindow, AFileThatCannotBeReadOpensAsTheDefaultsWithoutAMessage) {
-  prompts.files.push_back(QStringLiteral("no-such-file.tpd"));
-  editor->Open1Click();
-  EXPECT_TRUE(prompts.Messages().isEmpty());
-  EXPECT_GT(RowCount(editor->lbSatelliteNameList), 100);
-  EXPECT_EQ(RowCount(editor->lbSatelliteNameList), static_cast<int>(editor->satelliteRowSlots().size()));
-  EXPECT_GT(RowCount(editor->lbTransponderList), 0);
-  EXPECT_EQ(editor->windowTitle(), "no-such-file.tpd");
+// The library would show these as its defaults under the file's name, ready to be saved or sent as the
+// customer's database: Open refuses them and leaves everything as it was.
+TEST_F(EditorWindow, OpenRefusesWhatIsNotASoundDatabaseFile) {
+  std::ofstream("ten.tpd", std::ios::binary) << "0123456789";
+  std::ofstream("noise.tpd", std::ios::binary) << std::string(65536, 'x');
+  ASSERT_EQ(orvane::test::SaveDefaultsWithNoise("cut.tpd", 0), KORVA_SAVE_OK);
+  fs::resize_file("cut.tpd", 30000);
+  struct Case {
+    const char* file;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"no-such-file.tpd", "cannot read no-such-file.tpd: No such file or directory"},
+      {"ten.tpd", "ten.tpd: it has 10 bytes; a database image file has 65536"},
+      {"noise.tpd", "noise.tpd: it is not a database image file"},
+      {"cut.tpd", "cut.tpd: it has 30000 bytes; a database image file has 65536"},
+  };
+  LoadFiveSatellites();
+  editor->undoStack->setClean();
+  const QString caption = editor->windowTitle();
+  const auto before = testdb::Copy(db());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    prompts.log.clear();
+    prompts.files.push_back(QString::fromLatin1(c.file));
+    editor->Open1Click();
+    ASSERT_EQ(prompts.Messages(), QStringList{QStringLiteral("Cannot open ") + c.file});
+    EXPECT_EQ(prompts.log.back().kind, orvane::ui::MessageKind::Error);
+    EXPECT_TRUE(prompts.log.back().detail.startsWith(QString::fromLatin1(c.reason)))
+        << prompts.log.back().detail.toStdString();
+    EXPECT_TRUE(db() == *before);
+    EXPECT_EQ(RowCount(editor->lbSatelliteNameList), 5);
+    EXPECT_EQ(editor->windowTitle(), caption);
+    EXPECT_EQ(editor->undoStack->count(), 0);
+  }
 }
 
 TEST_F(EditorWindow, OpenRefillsTheThreeLists) {
@@ -298,18 +327,37 @@ TEST_F(EditorWindow, SaveWritesTwoIdenticalFilesAndNeverReportsAFailureAsDone) {
   EXPECT_EQ(editor->windowTitle(), "chosen.tpd");
   EXPECT_FALSE(fs::exists("LastestTP.Dat"));
 
-  // More channels than a file holds: saved, and the user is told what was left out (once, not per file).
+  // More channels than a file holds: the user is told what would be left out before anything is written
+  // (once, not per file), and it is saved only on the user's word.
   for (int s : {1, 3, 4})  // 3 + 96 + 160 + 192 = 451 channels
     for (int t = 0; t < s + 2; ++t)
       for (int c = 0; c < 32; ++c) db().satellites[s].transponders[t].channels[c] = {1, 1, 1, "x"};
-  prompts.log.clear();
-  prompts.files.push_back(QStringLiteral("many.tpd"));
-  editor->Saveas1Click();
-  ASSERT_EQ(prompts.Messages().size(), 1);
-  EXPECT_EQ(prompts.Messages()[0].toStdString(),
-            "51 channels were left out of many.tpd: a database file holds at most 400 channels.");
-  EXPECT_EQ(editor->windowTitle(), "many.tpd");
+  fs::remove("LastestTP.Dat");
+  for (const bool yes : {false, true}) {
+    prompts.log.clear();
+    prompts.answers = {yes};
+    prompts.files.push_back(QStringLiteral("many.tpd"));
+    editor->Saveas1Click();
+    ASSERT_EQ(prompts.log.size(), 2u);
+    EXPECT_EQ(prompts.log[1].type, RecordingPrompts::Entry::Type::Question);
+    EXPECT_EQ(prompts.log[1].text, "many.tpd cannot hold the whole channel database. Save anyway?");
+    EXPECT_EQ(prompts.log[1].detail,
+              "51 channels are left out of many.tpd: a database file holds at most 400 channels.");
+    EXPECT_EQ(fs::exists("many.tpd"), yes);
+    EXPECT_EQ(fs::exists("LastestTP.Dat"), yes);
+    EXPECT_EQ(editor->windowTitle(), yes ? "many.tpd" : "chosen.tpd");
+  }
   EXPECT_EQ(ReadFile("many.tpd"), ReadFile("LastestTP.Dat"));
+
+  // A name without a suffix gets ".tpd", so that the file shows under the dialogs' filter.
+  prompts.log.clear();
+  prompts.answers = {true};
+  prompts.files.push_back(QStringLiteral("plain"));
+  editor->Saveas1Click();
+  EXPECT_EQ(prompts.log.front().request.defaultSuffix, "tpd");
+  EXPECT_EQ(ReadFile("plain.tpd"), ReadFile("LastestTP.Dat"));
+  EXPECT_FALSE(fs::exists("plain"));
+  EXPECT_EQ(editor->windowTitle(), "plain.tpd");
 }
 
 TEST_F(EditorWindow, DropsReorderTheRowsAndTheirContent) {
@@ -432,7 +480,7 @@ TEST_F(EditorWindow, RecordDialogsThroughTheEditor) {
   // Its channels now read as analog ones.
   EXPECT_EQ(RowText(editor->lbManualAnalogChannelList, 0), "L(100) R(200) ? Ch0");
 
-  // Add an analog channel: "x" gives the default 720, the name is cut to what the file holds.
+  // Add an analog channel: "x" gives the default 720, the name is cut to what the file gives back.
   Drive([](QDialog& d) {
     auto& dlg = dynamic_cast<TfrmAnalogChannelInfomation&>(d);
     dlg.edLeftAudioFrequency->setText("x");
@@ -443,7 +491,7 @@ TEST_F(EditorWindow, RecordDialogsThroughTheEditor) {
   const auto& added = db().satellites[0].transponders[0].channels[3];
   EXPECT_EQ(added.videoPid, 720);
   EXPECT_EQ(added.audioPid, 720);
-  EXPECT_EQ(added.name.size(), 27u);
+  EXPECT_EQ(added.name.size(), 25u);
   EXPECT_EQ(RowCount(editor->lbManualAnalogChannelList), 4);
 
   // Satellite: -5 is kept as its 32-bit pattern; a cancelled dialog changes nothing.
@@ -502,22 +550,64 @@ TEST_F(EditorWindow, InternetDownloadFetchesTheMarkedListingsAndImportsThem) {
 
   QStringList captions;
   QObject::connect(editor, &QWidget::windowTitleChanged, [&](const QString& t) { captions << t; });
-  Drive([](QDialog& d) {
+  auto selectFirstAndLast = [](QDialog& d) {
     auto& select = dynamic_cast<TfrmSelectSatelliteList&>(d);
     EXPECT_EQ(Rows(select.lbSelectSatelliteList),
               (QStringList{"Turksat 3A (E 42)", "Unmarked (E 19.2)", "Gone (E 13)"}));
     select.lbSelectSatelliteList->item(0)->setSelected(true);
     select.lbSelectSatelliteList->item(2)->setSelected(true);
     select.Button1->click();
-  });
+  };
+  Drive(selectFirstAndLast);
+  prompts.answers = {true};  // import after the failed fetch
   editor->Button2Click();
   EXPECT_EQ(captions, (QStringList{"Received : 1/2", "Received : 2/2", "satcodx data"}));
   EXPECT_EQ(ReadFile("import/a.sdx"), listing.substr(0, listing.find('\0')));
   EXPECT_FALSE(fs::exists("import/b.sdx"));
-  EXPECT_FALSE(fs::exists("import/c.sdx"));  // 404: nothing written, nothing said
-  EXPECT_TRUE(prompts.Messages().isEmpty()) << prompts.Messages().join("; ").toStdString();
+  EXPECT_FALSE(fs::exists("import/c.sdx"));  // 404: nothing written
+  // What each fetch did is said before the import.
+  ASSERT_EQ(prompts.log.size(), 1u);
+  EXPECT_EQ(prompts.log[0].type, RecordingPrompts::Entry::Type::Question);
+  EXPECT_TRUE(prompts.log[0].text.startsWith("1 of 2 listings could not be fetched."))
+      << prompts.log[0].text.toStdString();
+  EXPECT_EQ(prompts.log[0].detail,
+            "Turksat 3A (E 42): fetched\nGone (E 13): failed, the server answered 404");
   ASSERT_GT(RowCount(editor->lbSatelliteNameList), 0);
   EXPECT_TRUE(RowText(editor->lbSatelliteNameList, 0).startsWith("001 Turksat 3A("));
+
+  // With unsaved edits, whether they are saved or discarded first, each marked listing is fetched once.
+  for (const auto choice : {orvane::ui::SaveChoice::Discard, orvane::ui::SaveChoice::Save}) {
+    Select(editor->lbSatelliteNameList, {0});
+    editor->Delete1Click();
+    const int requests = server.TotalRequests();
+    prompts.saveChoices = {choice};
+    prompts.files = {QStringLiteral("kept.tpd")};
+    prompts.answers = {true};
+    editor->Button2Click();
+    EXPECT_EQ(server.TotalRequests(), requests + 2);
+    EXPECT_FALSE(editor->hasUnsavedEdits());
+  }
+
+  // The server gone: nothing is imported without the user's word; the model and the caption stay.
+  server.Stop();
+  LoadFiveSatellites();
+  editor->undoStack->setClean();
+  const int steps = editor->undoStack->count();
+  captions.clear();
+  prompts.log.clear();
+  Drive([](QDialog& d) { dynamic_cast<TfrmSelectSatelliteList&>(d).Button2->click(); });  // All SAT down
+  editor->Button2Click();
+  ASSERT_EQ(prompts.log.size(), 1u);
+  EXPECT_TRUE(prompts.log[0].text.startsWith("3 of 3 listings could not be fetched."))
+      << prompts.log[0].text.toStdString();
+  EXPECT_TRUE(prompts.log[0].detail.startsWith(
+      "Turksat 3A (E 42): failed, the connection was refused or the host is unreachable\n"))
+      << prompts.log[0].detail.toStdString();
+  EXPECT_EQ(RowCount(editor->lbSatelliteNameList), 5);
+  EXPECT_EQ(editor->undoStack->count(), steps);
+  EXPECT_EQ(captions.back(), "satcodx data");
+  EXPECT_EQ(editor->windowTitle(), "satcodx data");
+  EXPECT_EQ(ReadFile("import/a.sdx"), listing.substr(0, listing.find('\0')));
 
   // Cancel: nothing marked, nothing fetched or imported, the caption stays.
   LoadFiveSatellites();
@@ -669,7 +759,11 @@ TEST_F(EditorWindow, EveryCommandIsOneStepThatUndoAndRedoTakeBackAndRepeat) {
        [](EditorWindow& t) { t.editor->Delete2Click(); }},
       {"Move channels", [](EditorWindow& t) { Select(t.editor->lbManualAnalogChannelList, {0}); },
        [](EditorWindow& t) { t.editor->lbManualAnalogChannelListDragDrop(2); }},
-      {"Open", [](EditorWindow& t) { t.prompts.files.push_back(QStringLiteral("no-such-file.tpd")); },
+      {"Open",
+       [](EditorWindow& t) {
+         ASSERT_EQ(orvane::test::SaveDefaultsWithNoise("defaults.tpd", 0), KORVA_SAVE_OK);
+         t.prompts.files.push_back(QStringLiteral("defaults.tpd"));
+       },
        [](EditorWindow& t) { t.editor->Open1Click(); }},
       {"Load downloaded data", nullptr, [](EditorWindow& t) { t.editor->Button1Click(); }},
   };
@@ -773,6 +867,7 @@ TEST_F(ShownEditor, EveryPlaceThatReplacesTheEditsAsksFirst) {
   std::ofstream("satcodx.imp", std::ios::binary) << "01 40 42 20 63 25\r\n"
                                                  << line + "Sat A"
                                                  << "\r\n";
+  ASSERT_EQ(orvane::test::SaveDefaultsWithNoise("defaults.tpd", 0), KORVA_SAVE_OK);
   struct Place {
     const char* name;
     std::function<void(ShownEditor&)> run;
@@ -782,7 +877,7 @@ TEST_F(ShownEditor, EveryPlaceThatReplacesTheEditsAsksFirst) {
       {"close box", [](ShownEditor& t) { t.editor->close(); }},
       {"Open",
        [](ShownEditor& t) {
-         t.prompts.files.push_back(QStringLiteral("no-such-file.tpd")), t.editor->Open1Click();
+         t.prompts.files.push_back(QStringLiteral("defaults.tpd")), t.editor->Open1Click();
        }},
       {"Load downloaded data", [](ShownEditor& t) { t.editor->Button1Click(); }},
       {"Internet download",
@@ -793,9 +888,9 @@ TEST_F(ShownEditor, EveryPlaceThatReplacesTheEditsAsksFirst) {
            select.lbSelectSatelliteList->item(0)->setSelected(true);
            select.Button1->click();
          });
+         t.prompts.answers = {true};  // import although the fetch failed
          t.editor->Button2Click();
        }},
-      {"showing the editor again", [](ShownEditor& t) { t.editor->hide(), t.editor->show(); }},
   };
   for (const auto& place : places) {
     for (SaveChoice choice : {SaveChoice::Cancel, SaveChoice::Discard, SaveChoice::Save}) {
@@ -804,6 +899,7 @@ TEST_F(ShownEditor, EveryPlaceThatReplacesTheEditsAsksFirst) {
       ClearSatellites(db());
       LoadFiveSatellites();
       editor->undoStack->setClean();
+      const auto loaded = testdb::Copy(db());
       Select(editor->lbSatelliteNameList, {0});
       editor->Delete1Click();
       const auto edited = testdb::Copy(db());
@@ -827,8 +923,9 @@ TEST_F(ShownEditor, EveryPlaceThatReplacesTheEditsAsksFirst) {
       EXPECT_EQ(fs::exists("kept.tpd"), choice == SaveChoice::Save);
       const bool closes = place.name == std::string("Exit") || place.name == std::string("close box");
       EXPECT_EQ(editor->isVisible(), !closes);
-      if (!closes) {
-        EXPECT_FALSE(editor->hasUnsavedEdits());  // the model is what was loaded now
+      EXPECT_FALSE(editor->hasUnsavedEdits());  // the model is what was loaded or saved now
+      if (closes && choice == SaveChoice::Discard) {
+        EXPECT_TRUE(db() == *loaded);  // the edits are gone
       }
       editor->undoStack->setClean();  // the next showing asks nothing
     }
@@ -843,6 +940,89 @@ TEST_F(ShownEditor, EveryPlaceThatReplacesTheEditsAsksFirst) {
   editor->Exut1Click();
   EXPECT_TRUE(editor->isVisible());
   EXPECT_TRUE(editor->hasUnsavedEdits());
+}
+
+// Showing the editor again imports the downloaded data only over the import's own, unedited model; edits
+// discarded on closing are gone, and the next showing neither asks about them nor brings them back.
+TEST_F(ShownEditor, ShowingAgainKeepsTheModelTheUserChose) {
+  using orvane::ui::SaveChoice;
+  // An index whose one listing is missing: an import gives an empty model, captioned "satcodx data".
+  std::string line(62, ' ');
+  line.replace(0, 33, "127.0.0.1:65530/sdxpos/0420/a.sdx");
+  line.replace(41, 5, "a.sdx");
+  std::ofstream("satcodx.imp", std::ios::binary) << "01 40 42 20 63 25\r\n" << line + "Sat A\r\n";
+  auto reshow = [&] {
+    prompts.log.clear();
+    editor->hide();
+    editor->show();
+    EXPECT_TRUE(prompts.log.empty()) << "nothing to ask or say";
+  };
+  auto edit = [&](int row = 0) {
+    Select(editor->lbSatelliteNameList, {row});
+    editor->Delete1Click();
+    ASSERT_TRUE(editor->hasUnsavedEdits());
+  };
+  auto closeDiscarding = [&] {
+    prompts.saveChoices = {SaveChoice::Discard};
+    editor->Exut1Click();
+    ASSERT_FALSE(editor->isVisible());
+  };
+
+  // The import's own model, unedited: imported again.
+  editor->Button1Click();
+  ASSERT_EQ(editor->modelSource(), TfrmEditSatTP::ModelSource::Import);
+  LoadFiveSatellites();  // as if the listings had held five satellites
+  reshow();
+  EXPECT_EQ(RowCount(editor->lbSatelliteNameList), 0);
+  EXPECT_EQ(editor->windowTitle(), "satcodx data");
+
+  // Edited, it stays, marked as unsaved.
+  LoadFiveSatellites();
+  edit();
+  const auto edited = testdb::Copy(db());
+  reshow();
+  EXPECT_TRUE(db() == *edited);
+  EXPECT_EQ(editor->windowTitle(), "satcodx data [*]");
+  // Discarded on closing: the import's model again, and the next showing imports over it.
+  closeDiscarding();
+  EXPECT_FALSE(editor->hasUnsavedEdits());
+  reshow();
+  EXPECT_EQ(RowCount(editor->lbSatelliteNameList), 0);
+
+  // Opened from a file: it stays, unedited or edited.
+  LoadFiveSatellites();
+  auto& p = app.program();
+  ASSERT_TRUE(orvane::editor::SaveDatabaseFile("five.tpd", db(), 5, p.satelliteImage, p.satelliteNameTable,
+                                               p.channelTable)
+                  .ok());
+  prompts.files = {QStringLiteral("five.tpd")};
+  editor->Open1Click();
+  const auto opened = testdb::Copy(db());
+  reshow();
+  EXPECT_TRUE(db() == *opened);
+  EXPECT_EQ(editor->windowTitle(), "five.tpd");
+  edit();
+  closeDiscarding();
+  EXPECT_TRUE(db() == *opened);
+  reshow();
+  EXPECT_TRUE(db() == *opened);
+  EXPECT_EQ(editor->windowTitle(), "five.tpd");
+
+  // Saved, then an edit undone and another made: the saved model has left the history, so discarding on
+  // closing loads the file again at the next showing.
+  edit();
+  prompts.files = {QStringLiteral("saved.tpd")};
+  editor->Saveas1Click();
+  editor->undoStack->undo();
+  edit(1);
+  ASSERT_EQ(editor->undoStack->cleanIndex(), -1);
+  closeDiscarding();
+  reshow();
+  const auto saved = std::make_unique<DATABASESATELLITETABLE>();
+  ASSERT_EQ(orvane::editor::ReadDatabaseFile("saved.tpd", *saved), "");
+  EXPECT_TRUE(db() == *saved);
+  EXPECT_FALSE(editor->hasUnsavedEdits());
+  EXPECT_EQ(editor->windowTitle(), "saved.tpd");
 }
 
 TEST_F(ShownEditor, KeysReachTheCommands) {

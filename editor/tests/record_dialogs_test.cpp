@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include "editor/AnalogChannelInfomation.h"
 #include "editor/EditDigitalChannel.h"
@@ -20,6 +21,12 @@ void Work(Dialog& d, const std::function<void(Dialog&)>& type, QPushButton* butt
   type(d);
   button->click();
   QApplication::processEvents();
+}
+
+// Types `text` key by key, as a keyboard would (also characters outside ASCII).
+void Type(QLineEdit* edit, const QString& text) {
+  for (const QChar c : text)
+    QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
 }  // namespace
@@ -149,4 +156,53 @@ TEST(RecordDialogs, ChannelDialogs) {
   Work<TfrmAnalogChannelInfomation>(
       analog, [](auto&) {}, analog.btnEditSatelliteInfomationCanacle);
   EXPECT_EQ(analog.EditResult, -1);
+}
+
+// What a user types is held to what the record keeps: digits in the stored range, a decimal degree, names of
+// Latin-1 characters no longer than a save and a reopening keep.
+TEST(RecordDialogs, InputsTakeOnlyWhatTheRecordKeeps) {
+  TestApp();
+  TfrmEditSatelliteInfomation sat;
+  TfrmEditTransponderInfo tp;
+  TfrmEditDigitalChannel digital;
+  TfrmAnalogChannelInfomation analog;
+  const QString name40(40, QLatin1Char('n'));
+  struct Case {
+    QLineEdit* edit;
+    QString typed;
+    QString kept;
+  };
+  const Case cases[] = {
+      {sat.edName, name40, name40.left(30)},
+      {sat.edName, QStringLiteral("Caf\u00e9 \u20ac1"),
+       QStringLiteral("Caf\u00e9 1")},       // no euro sign in Latin-1
+      {sat.edDiseqc1_2Code, "-25x6", "25"},  // 256 would not fit the byte it is stored in
+      {sat.edEastDegree, "abc19.255", "19.25"},
+      {sat.edEastDegree, "3605", "36"},
+      {sat.edEastDegree, "359.9", "359.9"},
+      {tp.edFrequency, "11a778", "11778"},
+      {tp.edFrequency, "655360", "65530"},  // 16 bits: the second 6 would pass 65535
+      {tp.edSymbolRate, " 27 500", "27500"},
+      {digital.edVideoPID, "81920", "8190"},  // PIDs are 13-bit: 8192 is refused
+      {digital.edPCRPID, "8191", "8191"},
+      {digital.edChannelName, name40, name40.left(25)},
+      {analog.edLeftAudioFrequency, "x702", "702"},
+      {analog.edChannelName, name40, name40.left(25)},
+  };
+  for (const Case& c : cases) {
+    c.edit->clear();
+    Type(c.edit, c.typed);
+    EXPECT_EQ(c.edit->text(), c.kept) << c.edit->objectName().toStdString() << " " << c.typed.toStdString();
+  }
+
+  // A longer name already in the model (from an older file) is shown whole, not cut by the field.
+  digital.SetChannelName(std::string(27, 'L'));
+  digital.show();
+  EXPECT_EQ(digital.edChannelName->text(), QString(27, QLatin1Char('L')));
+  digital.hide();
+  digital.SetChannelName("Short");
+  digital.show();
+  Type(digital.edChannelName, name40);
+  EXPECT_EQ(digital.edChannelName->text().size(), 25);
+  digital.hide();
 }

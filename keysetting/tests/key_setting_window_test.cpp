@@ -12,9 +12,10 @@
 #include <iterator>
 #include <vector>
 
-#include "ui/tests/qt_app.h"
+#include "channeldb/tests/database_file_fixtures.h"
 #include "keysetting/KeySetting.h"
 #include "ui/app_context.h"
+#include "ui/tests/qt_app.h"
 
 using orvane::keysetting::TfrmKeySetting;
 namespace ks = orvane::keysetting;
@@ -63,6 +64,11 @@ class KeySettingWindow : public ::testing::Test {
   static void Put(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  // A database image file as the program saves it (the built-in defaults), its bytes.
+  std::vector<std::uint8_t> DatabaseFile(const char* name) const {
+    EXPECT_EQ(orvane::test::SaveDefaultsWithNoise(Path(name), 0), KORVA_SAVE_OK);
+    return Bytes(Path(name));
   }
   static std::vector<std::uint8_t> Pattern(std::size_t n) {
     std::vector<std::uint8_t> b(n);
@@ -118,9 +124,22 @@ TEST_F(KeySettingWindow, LayoutTitlesAndTheAlgorithmComboOverItsCell) {
     EXPECT_TRUE(w_->rect().contains(b->geometry())) << c[0];
     EXPECT_FALSE(b->geometry().intersects(g->geometry())) << c[0];
   }
-  EXPECT_EQ(w_->SaveDialog1.fileName, "sattpdat.tpd");
   EXPECT_EQ(w_->OpenDialog1.filter, "*.tpd|*.tpd");
   EXPECT_EQ(w_->OpenDialog1.initialDir, ".");
+  // Every title shows whole in its cell, on two lines where one is not wide enough.
+  for (int col = 1; col < 10; ++col) {
+    const QRect cell = g->visualRect(g->model()->index(0, col)).adjusted(3, 0, -3, 0);
+    const QRect needed =
+        QFontMetrics(g->font()).boundingRect(cell, Qt::AlignCenter | Qt::TextWordWrap, Cell(0, col));
+    EXPECT_TRUE(cell.contains(needed)) << Cell(0, col).toStdString();
+  }
+  // Each Korean caption says in English what it means.
+  EXPECT_EQ(g->item(0, 1)->toolTip(), "Algorithm");
+  EXPECT_EQ(g->item(0, 7)->toolTip(), "Virtual video PID");
+  EXPECT_EQ(g->item(0, 2)->toolTip(), "");  // "Key 1" is English already
+  EXPECT_EQ(w_->cbAlgorithm->itemData(2, Qt::ToolTipRole).toString(), "Algorithm 2");
+  EXPECT_EQ(w_->Button2->toolTip(), "Save the key values into a database file (*.tpd)");
+  EXPECT_EQ(w_->Button3->toolTip(), "Quit");
 
   EXPECT_EQ(g->currentRow(), 1);
   EXPECT_EQ(g->currentColumn(), 2);
@@ -131,6 +150,7 @@ TEST_F(KeySettingWindow, LayoutTitlesAndTheAlgorithmComboOverItsCell) {
   const QRect cell = g->visualRect(g->model()->index(3, 1));
   EXPECT_EQ(w_->cbAlgorithm->geometry(), QRect(g->viewport()->mapTo(w_.get(), cell.topLeft()), cell.size()));
   EXPECT_EQ(Cell(3, 1), kA2);
+  EXPECT_EQ(g->item(3, 1)->toolTip(), "Algorithm 2");
   if (const char* grabDir = std::getenv("ORVANE_GRAB_DIR")) {
     Type(3, 2, "4660");
     Type(3, 3, "22136");
@@ -191,8 +211,7 @@ TEST_F(KeySettingWindow, ComputeBothWaysAndClear) {
 }
 
 TEST_F(KeySettingWindow, SaveWritesTheBlockAndLoadShowsItBack) {
-  const std::vector<std::uint8_t> before = Pattern(65536);
-  Put(Path("db.tpd"), before);
+  const std::vector<std::uint8_t> before = DatabaseFile("db.tpd");
   Choose(1, kA1);
   Type(1, 2, "4660");
   Type(1, 3, "22136");
@@ -205,10 +224,13 @@ TEST_F(KeySettingWindow, SaveWritesTheBlockAndLoadShowsItBack) {
 
   prompts_.files.push_back(QString::fromStdString(Path("db.tpd")));
   w_->Button2->click();
-  EXPECT_TRUE(prompts_.Messages().isEmpty()) << prompts_.Messages().join("\n").toStdString();
-  ASSERT_EQ(prompts_.log.size(), 1u);
+  // The dialog takes only a file that exists and asks nothing about replacing it; the save is confirmed.
+  ASSERT_EQ(prompts_.log.size(), 2u);
   EXPECT_EQ(prompts_.log[0].type, orvane::ui::RecordingPrompts::Entry::Type::SaveDialog);
-  EXPECT_EQ(prompts_.log[0].request.fileName, "sattpdat.tpd");
+  EXPECT_TRUE(prompts_.log[0].request.existingFile);
+  EXPECT_EQ(prompts_.Messages(),
+            QStringList{QString::fromStdString("The key values were saved in " + Path("db.tpd") + ".")});
+  EXPECT_EQ(prompts_.log[1].kind, orvane::ui::MessageKind::Information);
   EXPECT_EQ(Cell(1, 7), QString::number(ks::Algorithm1RealToVirtual(4660, 22136, 256)));  // computed on save
 
   const std::vector<std::uint8_t> after = Bytes(Path("db.tpd"));
@@ -226,9 +248,11 @@ TEST_F(KeySettingWindow, SaveWritesTheBlockAndLoadShowsItBack) {
   Choose(1, "None");
   Type(1, 2, "1");
   Type(5, 2, "77");
+  prompts_.log.clear();
   prompts_.files.push_back(QString::fromStdString(Path("db.tpd")));
   w_->Button4->click();
   EXPECT_TRUE(prompts_.Messages().isEmpty());
+  EXPECT_EQ(prompts_.log[0].request.fileName, QString::fromStdString(Path("db.tpd")));  // the file just saved
   EXPECT_EQ(Cell(1, 1), kA1);
   EXPECT_EQ(Cell(1, 2), "4660");
   EXPECT_EQ(Cell(1, 3), "22136");
@@ -257,14 +281,23 @@ TEST_F(KeySettingWindow, FailedSaveAndLoadSayWhyAndChangeNothing) {
   Type(2, 3, "2");
   Type(2, 4, "3");
 
+  Put(Path("noise.tpd"), Pattern(65536));
+  ASSERT_TRUE(orvane::test::SaveDatabaseReachingKeyBlock(Path("large.tpd")));
+  const std::vector<std::uint8_t> large = Bytes(Path("large.tpd"));
   struct Case {
     bool save;
     const char* file;
     const char* reason;
-  } cases[] = {{true, "short.tpd", "not a database image file"},
-               {true, "missing.tpd", "No such file"},
-               {false, "short.tpd", "too short"},
-               {false, "missing.tpd", "No such file"}};
+  } cases[] = {
+      {true, "short.tpd", "not a database image file"},
+      {true, "noise.tpd", "it is not a database image file"},
+      {true, "large.tpd", "reach into the key table block"},
+      // A new name: a key table is patched into a database file, it makes none.
+      {true, "missing.tpd", "no such file; a key table is kept inside an existing database image file"},
+      {false, "short.tpd", "not a database image file"},
+      {false, "noise.tpd", "it is not a database image file"},
+      {false, "large.tpd", "reach into the key table block"},
+      {false, "missing.tpd", "no such file"}};
   for (const Case& c : cases) {
     prompts_.log.clear();
     Type(2, 7, "typed");
@@ -277,6 +310,8 @@ TEST_F(KeySettingWindow, FailedSaveAndLoadSayWhyAndChangeNothing) {
     EXPECT_TRUE(m[0].contains(QString::fromStdString(Path(c.file)))) << m[0].toStdString();
     EXPECT_TRUE(m[0].contains(c.reason)) << m[0].toStdString();
     EXPECT_EQ(Bytes(Path("short.tpd")), Pattern(1000));
+    EXPECT_EQ(Bytes(Path("noise.tpd")), Pattern(65536));
+    EXPECT_EQ(Bytes(Path("large.tpd")), large);
     EXPECT_FALSE(fs::exists(Path("missing.tpd")));
     if (!c.save) {
       EXPECT_EQ(w_->Table(), table);
@@ -306,4 +341,26 @@ TEST_F(KeySettingWindow, GridAndTableLastBetweenOpenings) {
   EXPECT_EQ(w_->Table().entries[0], (ks::KeyTableEntry{2, 10, 20, 0}));
   EXPECT_EQ(w_->sgKeysetting->currentColumn(), 2);
   EXPECT_FALSE(w_->cbAlgorithm->isVisible());
+}
+
+// The dialogs propose a file the table can go into: the one last loaded or saved here, before that
+// "sattpdat.tpd" where the working folder has one, else nothing.
+TEST_F(KeySettingWindow, TheDialogsProposeAFileThatExists) {
+  const QString previous = QDir::currentPath();
+  QDir::setCurrent(QString::fromStdString(dir_.string()));
+  auto proposed = [&](QPushButton* button) {
+    prompts_.log.clear();
+    button->click();  // cancelled
+    return prompts_.log.at(0).request.fileName;
+  };
+  EXPECT_EQ(proposed(w_->Button2), "");
+  EXPECT_EQ(proposed(w_->Button4), "");
+  DatabaseFile("sattpdat.tpd");
+  EXPECT_EQ(proposed(w_->Button2), "sattpdat.tpd");
+  EXPECT_EQ(proposed(w_->Button4), "sattpdat.tpd");
+  DatabaseFile("other.tpd");
+  prompts_.files.push_back(QString::fromStdString(Path("other.tpd")));
+  w_->Button4->click();
+  EXPECT_EQ(proposed(w_->Button2), QString::fromStdString(Path("other.tpd")));
+  QDir::setCurrent(previous);
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "channeldb/tests/database_file_fixtures.h"
 #include "common/file_io.h"
 
 namespace ks = orvane::keysetting;
@@ -43,6 +44,11 @@ class KeyTableFile : public ::testing::Test {
   static void Put(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  // A database image file as the program saves it (the built-in defaults), its bytes.
+  std::vector<std::uint8_t> DatabaseFile(const std::string& name) const {
+    EXPECT_EQ(orvane::test::SaveDefaultsWithNoise(Path(name), 0), KORVA_SAVE_OK);
+    return Bytes(Path(name));
   }
   static std::vector<std::uint8_t> Noise(std::size_t size) {
     std::mt19937 random(42);
@@ -240,8 +246,7 @@ TEST(KeyGridShow, LoadedTableFillsAlgorithmsAndKeysAndEmptiesTheRest) {
 }
 
 TEST_F(KeyTableFile, WriteChangesOnlyTheBlockAndKeepsModeAndLink) {
-  const std::vector<std::uint8_t> before = Noise(65536);
-  Put(Path("real.tpd"), before);
+  const std::vector<std::uint8_t> before = DatabaseFile("real.tpd");
   ::chmod(Path("real.tpd").c_str(), 0640);
   fs::create_symlink("real.tpd", Path("link.tpd"));
 
@@ -265,14 +270,25 @@ TEST_F(KeyTableFile, WriteRefusesWhatIsNotADatabaseImageFile) {
     const char* name;
     long size;  // -1: no such file; -2: a folder
     const char* reason;
-  } cases[] = {{"short.tpd", 65535, "65535 bytes"}, {"long.tpd", 65537, "65537 bytes"},
-               {"empty.tpd", 0, "0 bytes"},         {"huge.tpd", 300 * 1024 * 1024, "314572800 bytes"},
-               {"missing.tpd", -1, "No such file"}, {"folder.tpd", -2, "directory"}};
+  } cases[] = {
+      {"short.tpd", 65535, "65535 bytes"},
+      {"long.tpd", 65537, "65537 bytes"},
+      {"empty.tpd", 0, "0 bytes"},
+      {"huge.tpd", 300 * 1024 * 1024, "314572800 bytes"},
+      {"missing.tpd", -1, "no such file; a key table is kept inside an existing database image file"},
+      {"folder.tpd", -2, "directory"},
+      // The right size, but no database: a key table written there would damage whatever it is.
+      {"noise.tpd", 65536, "it is not a database image file"},
+      // A database whose compressed data cover 0x6F00: the table would damage them.
+      {"large.tpd", -3, "its compressed data reach into the key table block at 0x6F00"}};
   for (const Case& c : cases) {
     const std::string path = Path(c.name);
     std::vector<std::uint8_t> before;
     if (c.size == -2) {
       fs::create_directory(path);
+    } else if (c.size == -3) {
+      ASSERT_TRUE(orvane::test::SaveDatabaseReachingKeyBlock(path));
+      before = Bytes(path);
     } else if (c.size == 300 * 1024 * 1024) {
       Put(path, Noise(100));
       fs::resize_file(path, static_cast<std::uintmax_t>(c.size));  // sparse
@@ -289,31 +305,27 @@ TEST_F(KeyTableFile, WriteRefusesWhatIsNotADatabaseImageFile) {
     }
     if (c.size == -1) {
       EXPECT_FALSE(fs::exists(path));
-    } else if (c.size >= 0 && c.size < 70000) {
+    } else if (c.size != -2 && c.size < 70000) {
       EXPECT_EQ(Bytes(path), before) << c.name;
     }
+    EXPECT_THROW(ks::ReadKeyTable(path), orvane::files::FileError) << c.name;  // no keys read from it either
   }
 }
 
-TEST_F(KeyTableFile, ReadTakesTheBlockOfAnyFileLongEnoughWithoutLookingAtTheMarker) {
-  std::vector<std::uint8_t> file = Noise(0x6F00 + 68);
+TEST_F(KeyTableFile, ReadTakesTheBlockOfADatabaseFileWithoutLookingAtTheMarker) {
+  std::vector<std::uint8_t> file = DatabaseFile("db.tpd");
   ks::KeyTable t = SampleTable();
   t.marker = {1, 2, 3, 4};
   const ks::Block block = ks::EncodeBlock(t);
   std::copy(block.begin(), block.end(), file.begin() + 0x6F00);
-  Put(Path("exact.bin"), file);
-  EXPECT_EQ(ks::ReadKeyTable(Path("exact.bin")), t);
-  Put(Path("large.bin"), file);
-  fs::resize_file(Path("large.bin"), std::uintmax_t{1} << 30);  // sparse; only its start is read
-  EXPECT_EQ(ks::ReadKeyTable(Path("large.bin")), t);
-
-  file.pop_back();
-  Put(Path("short.bin"), file);
+  Put(Path("db.tpd"), file);
+  EXPECT_EQ(ks::ReadKeyTable(Path("db.tpd")), t);
   try {
-    ks::ReadKeyTable(Path("short.bin"));
-    ADD_FAILURE() << "a file without the whole block was read";
+    ks::ReadKeyTable(Path("missing.tpd"));
+    ADD_FAILURE() << "a missing file was read";
   } catch (const orvane::files::FileError& e) {
-    EXPECT_NE(std::string(e.what()).find("28483 bytes"), std::string::npos) << e.what();
+    EXPECT_EQ(std::string(e.what()),
+              "cannot read " + Path("missing.tpd") +
+                  ": no such file; a key table is kept inside an existing database image file");
   }
-  EXPECT_THROW(ks::ReadKeyTable(Path("missing.tpd")), orvane::files::FileError);
 }

@@ -1,11 +1,9 @@
-// Prints, per JPEG of the picture fixtures, what the still-frame encoder's search costs and reaches: time,
-// bytes, fill of the target, PSNR-Y of the decoded stream against the coded frame, and the gap to the PSNR
-// interpolated between the two neighbouring quantisers at the target.
+// Prints, per JPEG of the picture fixtures, what the still-frame encoder's search reaches with rounded levels
+// (the encoder before trellis) and with trellis levels (the encoder now): bytes against the target, PSNR-Y of
+// the decoded stream against the coded frame, the quantisers, the encodes run and the median time of the
+// search, and the gain in PSNR-Y.
 #include <algorithm>
 #include <chrono>
-#include <cmath>
-#include <csetjmp>
-#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -21,7 +19,9 @@ using orvane::bench::PsnrY;
 
 namespace {
 
-// The frame the pipeline hands the encoder: decoded, stretched, top-down RGB.
+constexpr int kRuns = 7;  // after one warm-up; the median is printed
+
+// The frame the pipeline hands the encoder: decoded, stretched, darkened as Set does, top-down RGB.
 bool LoadFrame(const std::string& path, std::vector<std::uint8_t>& frame) {
   try {
     const orvane::pictures::Frame bgr = orvane::pictures::DecodeAndStretch(path);
@@ -31,6 +31,36 @@ bool LoadFrame(const std::string& path, std::vector<std::uint8_t>& frame) {
   } catch (const std::exception&) {
     return false;
   }
+}
+
+struct Run {
+  StillResult result;
+  double ms = 0;
+  double psnr = 0;
+};
+
+Run Measure(StillEncoder& encoder, const std::vector<std::uint8_t>& frame,
+            const std::vector<std::uint8_t>& luma, std::int64_t rate, Levels levels) {
+  Run run;
+  std::vector<double> times;
+  for (int i = 0; i <= kRuns; ++i) {
+    const auto t0 = std::chrono::steady_clock::now();
+    encoder.SetFrame(frame);
+    run.result = encoder.EncodeToTarget(rate, 131072, levels);
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    if (i > 0) times.push_back(ms);
+  }
+  std::sort(times.begin(), times.end());
+  run.ms = times[times.size() / 2];
+  run.psnr = PsnrY(run.result.stream, luma);
+  return run;
+}
+
+std::string Codes(const StillResult& r) {
+  std::string codes = std::to_string(r.coarse_q);
+  if (r.fine_q) codes += "/" + std::to_string(r.fine_q);
+  return r.levels == Levels::Rounded ? codes + "r" : codes;
 }
 
 }  // namespace
@@ -43,48 +73,29 @@ int main() {
   }
 
   StillEncoder encoder(BuiltInSettings());
-  std::printf("%-40s %4s %8s %7s %7s %5s %6s %7s %5s %7s %7s\n", "picture", "brt", "bit/s", "target", "bytes",
-              "fill", "q", "rows", "enc", "ms", "dB gap");
+  std::printf("median of %d runs; q: coarse/fine quantiser_scale_code, r: rounded levels\n", kRuns);
+  std::printf("%-38s %3s %7s %6s | %-22s | %-31s | %6s\n", "", "", "", "", "       rounded (before)",
+              "           trellis (now)", "");
+  std::printf("%-38s %3s %7s %6s | %6s %7s %7s | %6s %7s %7s %5s %2s | %6s\n", "picture", "brt", "bit/s",
+              "target", "bytes", "PSNR-Y", "ms", "bytes", "q", "PSNR-Y", "ms", "n", "dB");
   for (const auto& file : files) {
     std::vector<std::uint8_t> source;
     if (!LoadFrame(file.string(), source)) {
-      std::printf("%-40s cannot be decoded\n", file.filename().c_str());
+      std::printf("%-38s cannot be decoded\n", file.filename().c_str());
       continue;
     }
     for (int brightness : {100, 30}) {
       std::vector<std::uint8_t> frame(source);
-      for (auto& v : frame) v = static_cast<std::uint8_t>(v * brightness / 100);
+      for (auto& v : frame) v = orvane::pictures::Darken(v, brightness);
       const auto luma = LumaOf(frame);
       for (std::int64_t rate : {2000000, 3000000}) {
-        // Best of five, after one warm-up.
-        double best = 1e9;
-        StillResult r;
-        for (int run = 0; run < 6; ++run) {
-          const auto t0 = std::chrono::steady_clock::now();
-          encoder.SetFrame(frame);
-          r = encoder.EncodeToTarget(rate, 131072);
-          const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-          if (run > 0) best = std::min(best, ms);
-        }
-        const double psnr = PsnrY(r.stream, luma);
-        // The continuous ideal: PSNR interpolated in size between the bracketing codes at the target.
-        std::string gap = "-";
-        if (r.fine_q > 0) {
-          const auto fine = encoder.EncodeAt(r.fine_q, rate), coarse = encoder.EncodeAt(r.coarse_q, rate);
-          const double pf = PsnrY(fine, luma), pc = PsnrY(coarse, luma);
-          const double t = (static_cast<double>(r.target) - static_cast<double>(coarse.size())) /
-                           (static_cast<double>(fine.size()) - static_cast<double>(coarse.size()));
-          char text[16];
-          std::snprintf(text, sizeof text, "%.3f", pc + t * (pf - pc) - psnr);
-          gap = text;
-        }
-        char q[16], rows[16];
-        std::snprintf(q, sizeof q, r.fine_q ? "%d/%d" : "%d", r.coarse_q, r.fine_q);
-        std::snprintf(rows, sizeof rows, r.fine_q ? "%d/%d" : "%d", r.coarse_rows, r.fine_rows);
-        std::printf("%-40s %4d %8lld %7lld %7zu %4.1f%% %6s %7s %5d %7.2f %7s  PSNR-Y %.2f dB\n",
+        const Run before = Measure(encoder, frame, luma, rate, Levels::Rounded);
+        const Run now = Measure(encoder, frame, luma, rate, Levels::Trellis);
+        std::printf("%-38s %3d %7lld %6lld | %6zu %7.2f %7.2f | %6zu %7s %7.2f %5.2f %2d | %+6.2f\n",
                     file.filename().c_str(), brightness, static_cast<long long>(rate),
-                    static_cast<long long>(r.target), r.stream.size(), 100.0 * r.stream.size() / r.target, q, rows,
-                    r.encodes, best, gap.c_str(), psnr);
+                    static_cast<long long>(now.result.target), before.result.stream.size(), before.psnr,
+                    before.ms, now.result.stream.size(), Codes(now.result).c_str(), now.psnr, now.ms,
+                    now.result.encodes, now.psnr - before.psnr);
       }
     }
   }

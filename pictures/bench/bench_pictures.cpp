@@ -1,9 +1,11 @@
-// Prints, per JPEG of the picture fixtures, what the picture windows cost and make of it: the time of Load
-// (decode, stretch, work file written and read back) and of Set (darkening, work file, raw frame, encode with
-// the size search), the encoded bytes at 2,000,000 and 3,000,000 bit/s, the fill of the target (or of the slot
-// where the target is larger) and the PSNR-Y of the decoded frame against the darkened source.
+// Prints, per JPEG of the picture fixtures, what the picture windows cost and make of it: the median time of
+// Load (decode, stretch, work file written and read back), of Set (darkening, work file, raw frame, encode
+// with the size search) and of decoding the slot for the panel's preview, the encoded bytes at 2,000,000 and
+// 3,000,000 bit/s, the fill of the target (or of the slot where the target is larger) and the PSNR-Y of the
+// decoded frame against the darkened source.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -12,6 +14,7 @@
 #include "common/bytes.h"
 #include "pictures/bench/bench_support.h"
 #include "pictures/library_encoder.h"
+#include "pictures/picture_decoder.h"
 #include "pictures/picture_pipeline.h"
 
 namespace pics = orvane::pictures;
@@ -19,12 +22,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kRuns = 3;
+constexpr int kRuns = 7;
 constexpr int kBrightness = 30;  // the upload window's default
 constexpr pics::PictureKind kKind = pics::PictureKind::Opening;
 
 double Ms(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
 }
 
 }  // namespace
@@ -41,16 +49,17 @@ int main() {
   pics::PictureSet set(0x00, *encoder, (work / pics::kWorkFileName).string());
   const std::size_t limit = pics::Geometry(kKind).limit;
 
-  std::printf("Opening slot, brightness %d, best of %d runs\n", kBrightness, kRuns);
-  std::printf("%-40s %8s %8s %8s %7s %7s %6s %8s %8s\n", "picture", "load ms", "bit/s", "set ms", "target", "bytes",
-              "fill", "PSNR-Y", "total ms");
+  std::printf("Opening slot, brightness %d, median of %d runs; view: the slot decoded for the preview\n",
+              kBrightness, kRuns);
+  std::printf("%-40s %8s %8s %7s %7s %9s %7s %7s %6s %7s\n", "picture", "load ms", "bit/s", "set ms",
+              "view ms", "set+view", "target", "bytes", "fill", "PSNR-Y");
   for (const auto& file : files) {
-    double load = 1e9;
+    std::vector<double> loads;
     try {
       for (int r = 0; r < kRuns; ++r) {
         const auto t0 = std::chrono::steady_clock::now();
         set.Load(kKind, file.string());
-        load = std::min(load, Ms(t0));
+        loads.push_back(Ms(t0));
       }
     } catch (const std::exception& e) {
       std::printf("%-40s %s\n", file.filename().c_str(), e.what());
@@ -58,33 +67,40 @@ int main() {
     }
     // The darkened source as the encoder sees it, for the PSNR.
     pics::Frame darkened(pics::kFrameBytes);
-    for (std::size_t i = 0; i < darkened.size(); ++i) darkened[i] = pics::Darken(set.Source(kKind)[i], kBrightness);
+    for (std::size_t i = 0; i < darkened.size(); ++i)
+      darkened[i] = pics::Darken(set.Source(kKind)[i], kBrightness);
     std::vector<std::uint8_t> raw(pics::kFrameBytes);
     pics::ToRawFrame(darkened, raw);
     const auto luma = orvane::bench::LumaOf(raw);
 
     for (const char* rate : {"2000000", "3000000"}) {
-      double best = 1e9;
+      std::vector<double> sets, views, both;
       pics::SetResult result;
       for (int r = 0; r < kRuns; ++r) {
         const auto t0 = std::chrono::steady_clock::now();
         result = set.Set(kKind, {file.string(), kBrightness, rate}, [] { return true; });
-        best = std::min(best, Ms(t0));
+        const double setMs = Ms(t0);
+        const auto t1 = std::chrono::steady_clock::now();
+        if (result.outcome == pics::SetOutcome::Success)
+          pics::DecodeStream(pics::SlotStream(set.Slot(kKind), kKind));
+        const double viewMs = Ms(t1);
+        sets.push_back(setMs);
+        views.push_back(viewMs);
+        both.push_back(setMs + viewMs);
       }
       const std::size_t target = static_cast<std::size_t>(result.bitrate / 200);
       const std::size_t aim = std::min(target, limit);
       std::string psnr = "-";
       if (result.outcome == pics::SetOutcome::Success) {
-        const auto slot = set.Slot(kKind);
-        const std::vector<std::uint8_t> stream(slot.begin() + pics::kSlotStreamOffset,
-                                               slot.begin() + pics::kSlotStreamOffset + result.encodedLength);
         char text[16];
-        std::snprintf(text, sizeof text, "%.2f", orvane::bench::PsnrY(stream, luma));
+        std::snprintf(text, sizeof text, "%.2f",
+                      orvane::bench::PsnrY(pics::SlotStream(set.Slot(kKind), kKind), luma));
         psnr = text;
       }
-      std::printf("%-40s %8.1f %8s %8.1f %7zu %7d %5.1f%% %8s %8.1f%s\n", file.filename().c_str(), load, rate, best,
-                  target, result.encodedLength, 100.0 * result.encodedLength / static_cast<double>(aim), psnr.c_str(),
-                  load + best, result.outcome == pics::SetOutcome::TooBig ? "  Too Big Compressed Size" : "");
+      std::printf("%-40s %8.1f %8s %7.1f %7.1f %9.1f %7zu %7d %5.1f%% %7s%s\n", file.filename().c_str(),
+                  Median(loads), rate, Median(sets), Median(views), Median(both), target,
+                  result.encodedLength, 100.0 * result.encodedLength / static_cast<double>(aim), psnr.c_str(),
+                  result.outcome == pics::SetOutcome::TooBig ? "  Too Big Compressed Size" : "");
     }
   }
   fs::remove_all(work);

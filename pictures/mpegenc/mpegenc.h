@@ -5,9 +5,10 @@
  * lines are used (said once on stderr), and a line that cannot be used takes that line's built-in value.
  *
  * Size: one frame's share of a stream at the set bit rate, bit rate / (8 x frame rate) bytes (bit rate / 200 at
- * 25 frames/s: 2,000,000 bit/s -> 10,000 bytes), is the target. The stream is the largest the encoder finds
- * that is not larger than the target, mixing two neighbouring quantisers row by row; when even the coarsest
- * quantiser gives more, that stream is returned so that the caller's own limit decides.
+ * 25 frames/s: 2,000,000 bit/s -> 10,000 bytes), is the target. The stream fills the target from below as
+ * closely as the encoder finds, mixing two neighbouring quantisers row by row, with the coefficient levels
+ * chosen by rounding or by trellis, whichever leaves less luma error; when even the coarsest quantiser gives
+ * more, that stream is returned so that the caller's own limit decides.
  *
  * Bit rate: the rate is clamped to what the stream can carry: at least 400 bit/s (0 and negative rates become
  * 400), at most one VBV buffer per frame (vbv_buffer_size x 16,384 x frame rate: 45,875,200 bit/s with the

@@ -1,11 +1,19 @@
 // One 704 x 576 RGB frame to an MPEG-2 video stream of one intra frame, on libavcodec's mpeg2video.
 //
-// Rate: libavcodec's rate control gives a lone intra frame the same size whatever the bit rate, so the size is
-// reached here instead. Each encode uses one fixed quantiser_scale_code; the size falls as the code rises, so a
-// search finds the finest code whose stream fits the target. Every macroblock row is a slice and intra slices
-// stand alone, so the rows of the next finer code's stream are then spliced in, spread over the picture, for
-// as long as the whole still fits: the result sits between the two codes, much closer to the target than
-// either.
+// Rate: libavcodec's rate control gives a lone intra frame the same size whatever the bit rate, so the size
+// is reached here instead. Each encode uses one fixed quantiser_scale_code; the size falls as the code rises,
+// so a search finds the finest code whose stream fits the target. Every macroblock row is a slice and intra
+// slices stand alone, so the rows of the next finer code's stream are then spliced in, spread over the
+// picture, for as long as the whole still fits: the result sits between the two codes, much closer to the
+// target than either.
+//
+// Levels: at each code, libavcodec's trellis can choose the coefficient levels by weighing their bits against
+// their error, which mostly gives a better picture for the same bytes than rounding each level. Its weight
+// (lambda) follows the code's real step on the non-linear scale, not the code number libavcodec would pair
+// with it. The search runs with rounded levels first (they are cheap and find the way), then with trellis
+// from there, and keeps whichever stream has less luma error as libavcodec measures it. Where no code
+// reaches the target, the rounded code-31 stream is returned as before: trellis would only trade much
+// picture for a few bytes there.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +35,12 @@ std::int64_t ClampBitRate(std::int64_t requested, const EncoderSettings& setting
 // Bytes of one frame's share of the stream at `bit_rate`, no more than the VBV buffer holds.
 std::int64_t TargetBytes(std::int64_t bit_rate, const EncoderSettings& settings);
 
+// How the coefficient levels are chosen at a quantiser.
+enum class Levels {
+  Rounded,  // each level on its own, as libavcodec quantises by default
+  Trellis,  // libavcodec's trellis: the levels of a block chosen together for the fewest bits per error
+};
+
 struct StillResult {
   std::vector<std::uint8_t> stream;  // ends with a sequence_end_code
   std::int64_t bit_rate = 0;         // as clamped and written in the sequence header
@@ -35,7 +49,8 @@ struct StillResult {
   int coarse_rows = 0;
   int fine_q = 0;  // the next finer code, in `fine_rows` rows (0 and 0 when one code serves the frame)
   int fine_rows = 0;
-  int encodes = 0;  // libavcodec encodes run
+  int encodes = 0;                  // libavcodec encodes run
+  Levels levels = Levels::Trellis;  // of the stream returned
 };
 
 class StillEncoder {
@@ -50,15 +65,22 @@ class StillEncoder {
   void SetFrame(std::span<const std::uint8_t> rgb);
 
   // The whole frame at one quantiser_scale_code (1..31), with the end code.
-  std::vector<std::uint8_t> EncodeAt(int q, std::int64_t bit_rate);
+  std::vector<std::uint8_t> EncodeAt(int q, std::int64_t bit_rate, Levels levels = Levels::Trellis);
 
   // The stream closest to `target` bytes from below that is no longer than `capacity`; when even code 31 is
-  // larger than the target, the code-31 stream (its size may then exceed `capacity`: the caller must check).
-  StillResult EncodeToTarget(std::int64_t bit_rate, std::int64_t capacity);
+  // larger than the target, the rounded code-31 stream (its size may then exceed `capacity`: the caller must
+  // check). With `levels` Rounded the search uses rounded levels only, as the encoder did before trellis.
+  StillResult EncodeToTarget(std::int64_t bit_rate, std::int64_t capacity, Levels levels = Levels::Trellis);
 
   const EncoderSettings& settings() const { return settings_; }
 
  private:
+  struct Coded {
+    std::vector<std::uint8_t> stream;
+    std::uint64_t error = 0;  // squared error of the coded luma, as libavcodec reports it
+  };
+  Coded Encode(int q, std::int64_t bit_rate, Levels levels);
+
   struct Impl;
   EncoderSettings settings_;
   Impl* impl_;

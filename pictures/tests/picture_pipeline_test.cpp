@@ -6,6 +6,8 @@
 #include <numeric>
 
 #include "common/file_io.h"
+#include "pictures/library_encoder.h"
+#include "pictures/picture_decoder.h"
 #include "pictures/tests/picture_test_support.h"
 
 namespace pics = orvane::pictures;
@@ -20,7 +22,9 @@ using picture_test::FakeEncoder;
 
 // A greyscale JPEG whose 8 x 8 blocks are flat: such blocks decode exactly, so the stretch can be checked
 // byte for byte.
-std::uint8_t BlockValue(int bx, int by) { return static_cast<std::uint8_t>(bx * 37 + by * 11 + 5); }
+std::uint8_t BlockValue(int bx, int by) {
+  return static_cast<std::uint8_t>(bx * 37 + by * 11 + 5);
+}
 std::vector<std::uint8_t> BlockJpeg(int width, int height) {
   return MakeJpeg(width, height, 1, [](int x, int y, int) { return BlockValue(x / 8, y / 8); });
 }
@@ -54,10 +58,22 @@ TEST(Darken, ExtendedPrecisionDiffersFromTheQuotientAtExactlyTenPairsAndTheTable
 
 TEST(BitrateField, DecimalNumbersTruncatedAnythingElseThreeMillion) {
   const std::pair<const char*, std::int32_t> cases[] = {
-      {"2000000", 2000000},   {"2000000.9", 2000000},    {" 3e6 ", 3000000},  {"+1500000", 1500000},
-      {"-5.7", -5},           {"-0.5", 0},               {".5", 0},           {"1e20", 2147483647},
-      {"-1e20", -2147483647 - 1}, {"abc", 3000000},      {"", 3000000},       {"12abc", 3000000},
-      {"inf", 3000000},       {"nan", 3000000},          {"0x10", 3000000},   {"1,5", 3000000},
+      {"2000000", 2000000},
+      {"2000000.9", 2000000},
+      {" 3e6 ", 3000000},
+      {"+1500000", 1500000},
+      {"-5.7", -5},
+      {"-0.5", 0},
+      {".5", 0},
+      {"1e20", 2147483647},
+      {"-1e20", -2147483647 - 1},
+      {"abc", 3000000},
+      {"", 3000000},
+      {"12abc", 3000000},
+      {"inf", 3000000},
+      {"nan", 3000000},
+      {"0x10", 3000000},
+      {"1,5", 3000000},
   };
   for (const auto& [text, want] : cases) EXPECT_EQ(pics::ParseBitrate(text), want) << '"' << text << '"';
 }
@@ -90,7 +106,8 @@ TEST(Decode, BrokenFilesGiveTheDecodersErrorNumberAndTruncatedOnesDecode) {
   WriteFile(d / "text.jpg", {'h', 'e', 'l', 'l', 'o'});
   WriteFile(d / "header.jpg", std::vector<std::uint8_t>(good.begin(), good.begin() + 40));
   // Cut inside the headers: whatever libjpeg stops on, its number is what the user sees (0: any).
-  const std::pair<std::string, int> errors[] = {{"empty.jpg", JERR_INPUT_EMPTY}, {"text.jpg", JERR_NO_SOI}, {"header.jpg", 0}};
+  const std::pair<std::string, int> errors[] = {
+      {"empty.jpg", JERR_INPUT_EMPTY}, {"text.jpg", JERR_NO_SOI}, {"header.jpg", 0}};
   for (const auto& [name, code] : errors) {
     try {
       pics::DecodeAndStretch(d / name);
@@ -101,10 +118,20 @@ TEST(Decode, BrokenFilesGiveTheDecodersErrorNumberAndTruncatedOnesDecode) {
       }
       EXPECT_GT(e.code(), 0) << name;
       EXPECT_EQ(std::string(e.what()), "JPEG error #" + std::to_string(e.code()));
+      EXPECT_EQ(e.detail().rfind("The file is not a JPEG file the decoder can read (the decoder says: ", 0),
+                0u)
+          << e.detail();
+      if (name == "text.jpg") {
+        EXPECT_EQ(
+            e.detail(),
+            "The file is not a JPEG file the decoder can read (the decoder says: Not a JPEG file: starts "
+            "with 0x68 0x65).");
+      }
     }
   }
   // Cut in the middle of the picture data: libjpeg warns and fills in the rest, and so do we.
-  WriteFile(d / "cut.jpg", std::vector<std::uint8_t>(good.begin(), good.begin() + static_cast<long>(good.size() * 2 / 3)));
+  WriteFile(d / "cut.jpg",
+            std::vector<std::uint8_t>(good.begin(), good.begin() + static_cast<long>(good.size() * 2 / 3)));
   EXPECT_NO_THROW(pics::DecodeAndStretch(d / "cut.jpg"));
   EXPECT_THROW(pics::DecodeAndStretch(d / "missing.jpg"), orvane::files::FileError);
 }
@@ -114,7 +141,8 @@ TEST(Decode, FixturePhotosGreyscaleProgressiveAndCmyk) {
   // Greyscale comes out as equal red, green and blue.
   const pics::Frame grey = pics::DecodeAndStretch(dir + "/dragonfly_grey_progressive_640x480.jpg");
   std::size_t unequal = 0;
-  for (std::size_t i = 0; i < grey.size(); i += 3) unequal += grey[i] != grey[i + 1] || grey[i] != grey[i + 2];
+  for (std::size_t i = 0; i < grey.size(); i += 3)
+    unequal += grey[i] != grey[i + 1] || grey[i] != grey[i + 2];
   EXPECT_EQ(unequal, 0u);
   // The CMYK copy of a picture looks like its RGB original (an inverted or ignored K would not).
   const pics::Frame cmyk = pics::DecodeAndStretch(dir + "/pattern_cmyk_800x600.jpg");
@@ -129,6 +157,20 @@ TEST(Decode, FixturePhotosGreyscaleProgressiveAndCmyk) {
     b /= pics::kFramePixels;
     EXPECT_NEAR(a, b, 12.0) << "channel " << ch;
   }
+}
+
+TEST(PlainWords, SizesAgainstTheSlotsLimit) {
+  const std::tuple<PictureKind, std::int32_t, const char*> sizes[] = {
+      {PictureKind::Opening, 14988, "14,988 of 23,520 bytes"},
+      {PictureKind::MainMenu, 999, "999 of 18,400 bytes"},
+      {PictureKind::Radio, 1000000, "1,000,000 of 23,520 bytes"},
+  };
+  for (const auto& [kind, length, want] : sizes) EXPECT_EQ(pics::SizeAgainstLimit(kind, length), want);
+  EXPECT_EQ(
+      pics::TooBigDetail(PictureKind::MainMenu, 18400),
+      "The encoded picture has 18,400 bytes; the Main Menu slot takes less than 18,400. Lower the bitrate "
+      "or the brightness and press Set again.");
+  EXPECT_EQ(pics::TooBigDetail(PictureKind::Radio, -1), "The encoder gave no picture (length -1).");
 }
 
 TEST(PictureSet, SetFillsTheSlotAsTheReceiverExpects) {
@@ -167,7 +209,8 @@ TEST(PictureSet, SetFillsTheSlotAsTheReceiverExpects) {
   const std::vector<std::uint8_t> marker = {0xFF, 0xC0, 0xFF, 0xC0};
   EXPECT_TRUE(std::equal(marker.begin(), marker.end(), slot.begin()));
   EXPECT_EQ(slot[4] | slot[5] << 8 | slot[6] << 16 | slot[7] << 24, 5000);
-  for (int i = 0; i <= 5000; ++i) ASSERT_EQ(slot[8 + i], static_cast<std::uint8_t>(i + 1)) << i;  // L + 1 bytes
+  for (int i = 0; i <= 5000; ++i)
+    ASSERT_EQ(slot[8 + i], static_cast<std::uint8_t>(i + 1)) << i;  // L + 1 bytes
   EXPECT_EQ(slot[8 + 5001], 0xFF);
   EXPECT_TRUE(std::equal(marker.begin(), marker.end(), slot.begin() + 23528));
   EXPECT_TRUE(std::all_of(slot.begin() + 23532, slot.end(), [](std::uint8_t b) { return b == 0xFF; }));
@@ -195,9 +238,12 @@ TEST(PictureSet, LimitsAreExclusiveAndARefusedOrDeclinedSetChangesNothing) {
     std::int32_t length;
     pics::SetOutcome want;
   } cases[] = {
-      {PictureKind::Opening, 23520, pics::SetOutcome::TooBig},   {PictureKind::Opening, 23519, pics::SetOutcome::Success},
-      {PictureKind::Radio, 23520, pics::SetOutcome::TooBig},     {PictureKind::Radio, 23519, pics::SetOutcome::Success},
-      {PictureKind::MainMenu, 18400, pics::SetOutcome::TooBig},  {PictureKind::MainMenu, 18399, pics::SetOutcome::Success},
+      {PictureKind::Opening, 23520, pics::SetOutcome::TooBig},
+      {PictureKind::Opening, 23519, pics::SetOutcome::Success},
+      {PictureKind::Radio, 23520, pics::SetOutcome::TooBig},
+      {PictureKind::Radio, 23519, pics::SetOutcome::Success},
+      {PictureKind::MainMenu, 18400, pics::SetOutcome::TooBig},
+      {PictureKind::MainMenu, 18399, pics::SetOutcome::Success},
       {PictureKind::MainMenu, -1, pics::SetOutcome::TooBig},
   };
   for (const auto& c : cases) {
@@ -214,8 +260,10 @@ TEST(PictureSet, LimitsAreExclusiveAndARefusedOrDeclinedSetChangesNothing) {
   }
   // Declined: the slot stays, the encoder is not called.
   enc.raw.clear();
-  const std::vector<std::uint8_t> before(set.Slot(PictureKind::Radio).begin(), set.Slot(PictureKind::Radio).end());
-  EXPECT_EQ(set.Set(PictureKind::Radio, {"a.jpg", 40, "1"}, [] { return false; }).outcome, pics::SetOutcome::Declined);
+  const std::vector<std::uint8_t> before(set.Slot(PictureKind::Radio).begin(),
+                                         set.Slot(PictureKind::Radio).end());
+  EXPECT_EQ(set.Set(PictureKind::Radio, {"a.jpg", 40, "1"}, [] { return false; }).outcome,
+            pics::SetOutcome::Declined);
   EXPECT_TRUE(enc.raw.empty());
   EXPECT_TRUE(std::equal(before.begin(), before.end(), set.Slot(PictureKind::Radio).begin()));
 }
@@ -233,8 +281,8 @@ TEST(PictureSet, AWorkFileThatCannotBeWrittenStopsLoadAndSetWithTheReason) {
     EXPECT_NE(std::string(e.what()).find("tmp.bmp"), std::string::npos) << e.what();
   }
   EXPECT_EQ(broken.Header()[0], 0);
-  EXPECT_TRUE(std::all_of(broken.Source(PictureKind::Opening).begin(), broken.Source(PictureKind::Opening).end(),
-                          [](std::uint8_t b) { return b == 0; }));
+  EXPECT_TRUE(std::all_of(broken.Source(PictureKind::Opening).begin(),
+                          broken.Source(PictureKind::Opening).end(), [](std::uint8_t b) { return b == 0; }));
 
   // Loaded while the work file could be written, then it cannot: Set stops before asking and encoding.
   pics::PictureSet set(0x00, enc, d / "ok.bmp");
@@ -246,4 +294,60 @@ TEST(PictureSet, AWorkFileThatCannotBeWrittenStopsLoadAndSetWithTheReason) {
                orvane::files::FileError);
   EXPECT_FALSE(asked);
   EXPECT_FALSE(set.SetFlag(PictureKind::Opening));
+}
+
+TEST(DecodedSlot, ShowsThePictureTheRightWayUpInItsColours) {
+  TempDir d;
+  ::setenv("ORVANE_WINDIR", d.path.c_str(), 1);  // the encoder's built-in parameters, whatever the user has
+  auto enc = pics::MakeLibraryEncoder();
+  pics::PictureSet set(0xFF, *enc, d / "tmp.bmp");
+  EXPECT_TRUE(pics::SlotStream(set.Slot(PictureKind::Radio), PictureKind::Radio).empty());  // never filled
+
+  // Red above, green below left, blue below right: a flipped or colour-swapped view cannot pass.
+  WriteFile(d / "a.jpg", MakeJpeg(704, 576, 3, [](int x, int y, int c) {
+              const int region = y < 288 ? 0 : x < 352 ? 1 : 2;
+              return static_cast<std::uint8_t>(c == region ? 220 : 20);
+            }));
+  set.Load(PictureKind::Radio, d / "a.jpg");
+  const auto r = set.Set(PictureKind::Radio, {"a.jpg", 100, "3000000"}, [] { return true; });
+  ASSERT_EQ(r.outcome, pics::SetOutcome::Success);
+  const auto stream = pics::SlotStream(set.Slot(PictureKind::Radio), PictureKind::Radio);
+  ASSERT_EQ(static_cast<std::int32_t>(stream.size()), r.encodedLength);
+
+  const pics::DecodedPicture p = pics::DecodeStream(stream);
+  ASSERT_EQ(p.frame.size(), pics::kFrameBytes);
+  ASSERT_EQ(p.luma.size(), pics::kFramePixels);
+  struct Probe {
+    int x, y;
+    int red, green, blue;
+  } probes[] = {{100, 100, 220, 20, 20}, {100, 450, 20, 220, 20}, {600, 450, 20, 20, 220}};
+  for (const auto& q : probes) {
+    EXPECT_NEAR(At(p.frame, q.x, q.y, 2), q.red, 8) << q.x << "," << q.y;
+    EXPECT_NEAR(At(p.frame, q.x, q.y, 1), q.green, 8) << q.x << "," << q.y;
+    EXPECT_NEAR(At(p.frame, q.x, q.y, 0), q.blue, 8) << q.x << "," << q.y;
+    const double y = 16 + (65.481 * q.red + 128.553 * q.green + 24.966 * q.blue) / 255;
+    EXPECT_NEAR(p.luma[static_cast<std::size_t>(q.y * pics::kFrameWidth + q.x)], y, 3) << q.x << "," << q.y;
+  }
+  ::unsetenv("ORVANE_WINDIR");
+}
+
+TEST(DecodedSlot, WhatHoldsNoStreamIsRefused) {
+  EXPECT_THROW(pics::DecodeStream({}), pics::StreamError);
+  std::vector<std::uint8_t> noise(4000);
+  for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<std::uint8_t>(i * 7 + 3);
+  EXPECT_THROW(pics::DecodeStream(noise), pics::StreamError);
+
+  // A slot whose markers or length do not hold a stream gives none.
+  std::vector<std::uint8_t> slot(pics::Geometry(PictureKind::MainMenu).size, 0);
+  std::copy(pics::kSlotMarker.begin(), pics::kSlotMarker.end(), slot.begin());
+  const std::pair<std::uint32_t, std::size_t> lengths[] = {
+      {100, 100}, {18399, 18399}, {18400, 0}, {0xFFFFFFFF, 0}};
+  for (const auto& [length, want] : lengths) {
+    for (int b = 0; b < 4; ++b)
+      slot[4 + static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(length >> (8 * b));
+    EXPECT_EQ(pics::SlotStream(slot, PictureKind::MainMenu).size(), want) << length;
+  }
+  EXPECT_TRUE(pics::SlotStream(slot, PictureKind::Opening).empty());  // a Main Menu slot is no Opening slot
+  slot[1] = 0x00;
+  EXPECT_TRUE(pics::SlotStream(slot, PictureKind::MainMenu).empty());
 }

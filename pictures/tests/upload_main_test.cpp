@@ -1,5 +1,3 @@
-#include "pictures/UploadMain.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -17,11 +15,13 @@
 #include <QTimer>
 
 #include "common/file_io.h"
-#include "ui/tests/qt_app.h"
+#include "pictures/UploadMain.h"
 #include "pictures/tests/picture_test_support.h"
 #include "transfer/tests/qt_tsan_suppressions.h"
 #include "transfer/tests/sim_process.h"
+#include "transfer/tests/window_test_env.h"
 #include "ui/app_context.h"
+#include "ui/tests/qt_app.h"
 
 using namespace orvane::pictures;
 using orvane::testing::SimProcess;
@@ -44,6 +44,7 @@ class UploadMainTest : public ::testing::Test {
  protected:
   void SetUp() override {
     TestApp();
+    window_test::FreshHome();
     ASSERT_TRUE(dir.isValid());
     previous = QDir::currentPath();
     QDir::setCurrent(dir.path());
@@ -81,7 +82,7 @@ class UploadMainTest : public ::testing::Test {
 
 TEST_F(UploadMainTest, ComponentsAsCreated) {
   EXPECT_EQ(window->windowTitle(), "Upload picture");
-  EXPECT_EQ(window->size(), QSize(792, 397));  // with the status line
+  EXPECT_EQ(window->size(), QSize(792, 431));   // with the status line and the safe-write row
   EXPECT_GE(window->cbSerialPort->count(), 6);  // COM1..COM6, then the adapters found
   EXPECT_TRUE(window->cbSerialPort->currentText().startsWith("COM1 (/")) << window->cbSerialPort->currentText().toStdString();
   EXPECT_EQ(window->BitBtn2->text(), "Start picture upload");
@@ -162,6 +163,7 @@ TEST_F(UploadMainTest, NoIndicatorNoUpload) {
   window->show();
   window->BitBtn2->click();
   EXPECT_EQ(prompts.Messages(), QStringList{"File Error"});
+  EXPECT_EQ(prompts.log[0].detail, "no picture is set");
   EXPECT_FALSE(window->commSerial.IsOpen());
   EXPECT_TRUE(window->BitBtn2->isEnabled());
 }

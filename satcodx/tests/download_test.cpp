@@ -145,7 +145,32 @@ TEST_F(DownloadTest, A404KeepsTheOlderListingAndTheImportReadsIt) {
   EXPECT_EQ(report.fetches[0].status, 404);
   EXPECT_FALSE(report.fetches[0].written);
   EXPECT_EQ(dir_.Read("import/sat0.sdx"), older);
+  EXPECT_EQ(FetchFailure(report.fetches[0]), "the server answered 404");
   EXPECT_EQ(SatelliteNames(), (std::vector<std::string>{"Sat 0(C)", "Sat 0(KU)", "Sat 1(KU)"}));
+}
+
+// The caller sees what each fetch did before the import, and may keep the model as it is.
+TEST_F(DownloadTest, TheImportWaitsForTheCallersWord) {
+  fs::remove(served_ / "sat1.sdx");
+  db_->satellites[0].name = "untouched";
+  db_->count = 1;
+  std::vector<std::string> seen;
+  DownloadHooks hooks;
+  hooks.setCaption = [this](const std::string& c) { captions_.push_back(c); };
+  hooks.beforeImport = [&](const DownloadReport& r) {
+    for (const auto& f : r.fetches) seen.push_back(f.fileName + ": " + FetchFailure(f));
+    return false;
+  };
+  const DownloadReport report = DownloadAndLoad(*db_, {true, true}, *buffer_, &OpenUrl, hooks, dir_.path());
+  EXPECT_EQ(seen, (std::vector<std::string>{"sat0.sdx: ", "sat1.sdx: the server answered 404"}));
+  EXPECT_FALSE(report.imported);
+  EXPECT_EQ(captions_, (std::vector<std::string>{"Received : 1/2", "Received : 2/2"}));
+  EXPECT_EQ(db_->satellites[0].name, "untouched");
+  EXPECT_EQ(ImportFolder(), (std::vector<std::string>{"sat0.sdx"}));  // the fetched listing is kept
+
+  hooks.beforeImport = [](const DownloadReport&) { return true; };
+  EXPECT_TRUE(DownloadAndLoad(*db_, {true}, *buffer_, &OpenUrl, hooks, dir_.path()).imported);
+  EXPECT_EQ(SatelliteNames(), (std::vector<std::string>{"Sat 0(KU)"}));
 }
 
 TEST_F(DownloadTest, CreatesTheImportFolderWhenMissing) {
@@ -185,6 +210,10 @@ TEST_F(DownloadTest, ListingsAreCutAsFetchedAndBadRowsArePassedOver) {
   EXPECT_EQ(report.fetches[3].status, 200);
   EXPECT_FALSE(report.fetches[3].written);
   EXPECT_FALSE(report.fetches[3].error.empty());
+  EXPECT_EQ(FetchFailure(report.fetches[0]), "");
+  EXPECT_EQ(FetchFailure(report.fetches[2]), "the connection was refused or the host is unreachable");
+  EXPECT_EQ(FetchFailure(report.fetches[3]), "fetched, but not written: not a plain file name");
+  EXPECT_EQ(report.failed(), 2);
   EXPECT_FALSE(fs::exists(dir_.path() / "e.sdx"));
   EXPECT_EQ(report.import.refusedNames,
             (std::vector<std::string>{"satcodx.imp line 5: '../e.sdx' is not a plain file name"}));

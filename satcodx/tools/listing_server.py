@@ -3,8 +3,9 @@
 
 Serves the files of one folder on 127.0.0.1 by the last part of the requested path, so the shipped index's
 addresses (127.0.0.1:18123/sdxpos/<position>/<file>) find data/sample/import/<file>. Anything else is a 404.
+The sample folder is found from this script's own place, whatever folder it is started from.
 
-    python3 satcodx/tools/listing_server.py [--dir data/sample/import] [--port 18123]
+    python3 satcodx/tools/listing_server.py [--dir FOLDER] [--port 18123]
 """
 import argparse
 import http.server
@@ -15,7 +16,8 @@ import urllib.parse
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("--dir", default="data/sample/import")
+    sample = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "sample", "import")
+    ap.add_argument("--dir", default=os.path.normpath(sample))
     ap.add_argument("--port", type=int, default=18123)
     args = ap.parse_args()
     folder = os.path.abspath(args.dir)

@@ -1,20 +1,22 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "editor/EditSatelliteTransponder.h"
-#include "ui/tests/qt_app.h"
 #include "shell/EditSatTp.h"
 #include "shell/KoreaIRDTool.h"
 #include "shell/encoder_parameter_file.h"
 #include "shell/window_set.h"
 #include "transfer/simpleupload.h"
 #include "ui/app_context.h"
+#include "ui/tests/qt_app.h"
 
 namespace fs = std::filesystem;
 
@@ -209,4 +211,26 @@ TEST_F(MainWindows, SoftwareUpdateOpensInMode0FromTheMainWindowAndMode1FromTheEd
   EXPECT_EQ(fs::file_size("LastestTP.Dat"), 65536u);
   EXPECT_EQ(editor->windowTitle(), "");  // the save dialog's file name, empty before any Save
   main->hide();
+}
+
+// Help and version are text: they need no display. (The environment is emptied of every way to one.)
+TEST(Program, HelpAndVersionWorkWithoutADisplay) {
+  struct Case {
+    const char* args;
+    const char* says;
+  };
+  for (const Case& c :
+       {Case{"--help", "--all-tools"}, Case{"-h", "--version"}, Case{"--version", "Orvane "}}) {
+    const std::string command =
+        std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 20 ") +
+        ORVANE_PROGRAM_PATH + " " + c.args + " 2>&1";
+    FILE* p = ::popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    const int status = ::pclose(p);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.args << "\n" << out;
+    EXPECT_NE(out.find(c.says), std::string::npos) << c.args << "\n" << out;
+  }
 }

@@ -1,5 +1,3 @@
-#include "transfer/DownloadMain.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -20,12 +18,15 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "channeldb/tests/database_file_fixtures.h"
 #include "common/file_io.h"
 #include "pictures/tests/picture_test_support.h"
-#include "ui/tests/qt_app.h"
+#include "transfer/DownloadMain.h"
 #include "transfer/tests/qt_tsan_suppressions.h"
 #include "transfer/tests/sim_process.h"
+#include "transfer/tests/window_test_env.h"
 #include "ui/app_context.h"
+#include "ui/tests/qt_app.h"
 
 using namespace orvane::transfer;
 using orvane::pictures::PictureKind;
@@ -45,6 +46,7 @@ class DownloadMainTest : public ::testing::Test {
  protected:
   void SetUp() override {
     TestApp();
+    window_test::FreshHome();
     ASSERT_TRUE(dir.isValid());
     previous = QDir::currentPath();
     QDir::setCurrent(dir.path());
@@ -151,6 +153,16 @@ TEST_F(DownloadMainTest, ComponentsAsCreated) {
       EXPECT_TRUE(window->rect().contains(w->geometry())) << w->objectName().toStdString();
     }
   }
+  // Each path field says what it is for, inside its left edge, before any text.
+  const std::pair<QLineEdit*, const char*> labelled[] = {{window->edSatTp, "Channel database:"},
+                                                         {window->edFileName, "Save to:"}};
+  for (const auto& [field, text] : labelled) {
+    auto* label = field->findChild<QLabel*>();
+    ASSERT_NE(label, nullptr) << text;
+    EXPECT_EQ(label->text(), text);
+    EXPECT_TRUE(field->rect().contains(label->geometry())) << text;
+    EXPECT_GE(field->textMargins().left(), label->geometry().right()) << text;
+  }
   Load(window->btnLoadOpeningPic);
   window->edSatTp->setText("./sattpdat.tpd");
   window->edFileName->setText("./irddata.dat");
@@ -170,9 +182,11 @@ TEST_F(DownloadMainTest, TheDialogsAndTheSatTpFile) {
   EXPECT_TRUE(window->FileNameChosen());
 
   // A good file, then refused ones: each refusal keeps the buffer and flag of the good one.
-  std::vector<std::uint8_t> db(65536);
-  for (std::size_t i = 0; i < db.size(); ++i) db[i] = static_cast<std::uint8_t>(i * 5);
-  picture_test::WriteFile(dir.filePath("good.tpd").toStdString(), db);
+  ASSERT_EQ(orvane::test::SaveDefaultsWithNoise(dir.filePath("good.tpd").toStdString(), 0), KORVA_SAVE_OK);
+  const std::vector<std::uint8_t> db = orvane::files::ReadFileWhole(dir.filePath("good.tpd").toStdString());
+  std::vector<std::uint8_t> noise(65536);  // the right size, but no channel database
+  for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<std::uint8_t>(i * 5);
+  picture_test::WriteFile(dir.filePath("noise.tpd").toStdString(), noise);
   picture_test::WriteFile(dir.filePath("short.tpd").toStdString(), std::vector<std::uint8_t>(65535, 1));
   picture_test::WriteFile(dir.filePath("empty.tpd").toStdString(), {});
   prompts.log.clear();
@@ -190,11 +204,15 @@ TEST_F(DownloadMainTest, TheDialogsAndTheSatTpFile) {
     const char* message;  // the start of it
   };
   for (const Case& c : {Case{"short.tpd", "Invaild data file"}, Case{"empty.tpd", "File Error"},
-                        Case{"missing.tpd", "cannot read"}}) {
+                        Case{"noise.tpd", "Invaild data file"}, Case{"missing.tpd", "cannot read"}}) {
     prompts.log.clear();
     ChooseSatTp(dir.filePath(c.file));
     ASSERT_EQ(prompts.Messages().size(), 1) << c.file;
     EXPECT_TRUE(prompts.Messages()[0].startsWith(c.message)) << prompts.Messages()[0].toStdString();
+    if (c.file == std::string("noise.tpd")) {
+      EXPECT_TRUE(prompts.log.back().detail.contains("not a database image file"))
+          << prompts.log.back().detail.toStdString();
+    }
     EXPECT_EQ(window->edSatTp->text(), dir.filePath(c.file));
     EXPECT_TRUE(window->SatTpFlag());
     EXPECT_EQ(window->SatTpBuffer(), db);
@@ -218,6 +236,7 @@ TEST_F(DownloadMainTest, ADroppedFileNamesTheFileButStartStillAsksForOne) {
   EXPECT_FALSE(window->FileNameChosen());
   window->BitBtn2->click();
   EXPECT_EQ(prompts.Messages(), QStringList{"You must set file name"});
+  EXPECT_TRUE(prompts.log[0].detail.contains("\"Save data file\"")) << prompts.log[0].detail.toStdString();
   EXPECT_FALSE(window->commSerial.IsOpen());
   QCoreApplication::processEvents();
   EXPECT_FALSE(sim->Has("rx C0FF"));
@@ -257,9 +276,8 @@ TEST_F(DownloadMainTest, AllFourMergesAfterA256KDownloadAndTheImageCarriesOver) 
   Load(window->btnLoadOpeningPic);
   encoder->length = 23519;  // the longest a Radio slot takes
   Load(window->btnLoadRadioPic);
-  std::vector<std::uint8_t> db(65536);
-  for (std::size_t i = 0; i < db.size(); ++i) db[i] = static_cast<std::uint8_t>(0xA0 + i % 13);
-  picture_test::WriteFile(dir.filePath("db.tpd").toStdString(), db);
+  ASSERT_EQ(orvane::test::SaveDefaultsWithNoise(dir.filePath("db.tpd").toStdString(), 0), KORVA_SAVE_OK);
+  const std::vector<std::uint8_t> db = orvane::files::ReadFileWhole(dir.filePath("db.tpd").toStdString());
   ChooseSatTp(dir.filePath("db.tpd"));
   ChooseSaveFile(dir.filePath("area.dat"));
   ASSERT_EQ(prompts.Messages(), (QStringList{"Success", "Success", "Success"}));
@@ -352,7 +370,13 @@ TEST_F(DownloadMainTest, AnErrorInsideTheTransferLeavesCancelThatCloses) {
   EXPECT_EQ(window->BitBtn2->text(), "Cancel");
   EXPECT_TRUE(window->commSerial.IsOpen());
   EXPECT_FALSE(window->Session().ReceivingPackets());
-  EXPECT_FALSE(window->Memo1->toPlainText().isEmpty());
+  // The log as it stands: readable, the received data described rather than shown byte for byte.
+  const QString log = window->Memo1->toPlainText();
+  EXPECT_FALSE(log.isEmpty());
+  EXPECT_TRUE(std::all_of(log.begin(), log.end(), [](QChar c) {
+    return c == '\n' || (c >= ' ' && c <= '~');
+  })) << log.toStdString();
+  EXPECT_TRUE(log.contains("STPG")) << log.toStdString();
   EXPECT_FALSE(QFile::exists(dir.filePath("area.dat")));
 
   prompts.log.clear();

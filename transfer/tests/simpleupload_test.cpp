@@ -19,6 +19,7 @@
 #include "transfer/software_image.h"
 #include "transfer/tests/qt_tsan_suppressions.h"
 #include "transfer/tests/sim_process.h"
+#include "transfer/tests/window_test_env.h"
 #include "ui/app_context.h"
 
 using namespace orvane::transfer;
@@ -51,6 +52,7 @@ class SimpleuploadTest : public ::testing::Test {
  protected:
   void SetUp() override {
     App();
+    window_test::FreshHome();
     ASSERT_TRUE(dir.isValid());
     previous = QDir::currentPath();
     QDir::setCurrent(dir.path());

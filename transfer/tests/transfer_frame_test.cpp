@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
@@ -28,6 +30,7 @@
 #include "transfer/simpleupload.h"
 #include "transfer/tests/qt_tsan_suppressions.h"
 #include "transfer/tests/sim_process.h"
+#include "transfer/tests/window_test_env.h"
 #include "ui/app_context.h"
 #include "ui/tests/qt_app.h"
 
@@ -157,6 +160,7 @@ class TransferFrameTest : public ::testing::TestWithParam<WindowCase> {
  protected:
   void SetUp() override {
     TestApp();
+    window_test::FreshHome();
     ASSERT_TRUE(dir.isValid());
     previous = QDir::currentPath();
     QDir::setCurrent(dir.path());
@@ -225,11 +229,25 @@ TEST_P(TransferFrameTest, AFurtherPortOpensTheDeviceItShows) {
 }
 
 // Clicks queued before the first one's handler returns reach it inside its own event pumping (opening the
-// port, the first waits). They are the Cancel press, never an error, however many come.
-TEST_P(TransferFrameTest, ClicksThatArriveDuringTheStartAreItsCancelNeverAnError) {
+// port, the first waits). Within the platform's double-click interval of the Start press they are the second
+// half of a double click: ignored, and the transfer runs to its end. Later they are the Cancel press, never
+// an error, however many come.
+TEST_P(TransferFrameTest, ADoubleClickOnStartStartsOnceALaterPressCancels) {
   Start({});
-  for (int i = 0; i < 3; ++i)
-    QMetaObject::invokeMethod(subject.start, [b = subject.start] { b->click(); }, Qt::QueuedConnection);
+  auto queueClicks = [&] {
+    for (int i = 0; i < 3; ++i)
+      QMetaObject::invokeMethod(
+          subject.start, [b = subject.start] { b->click(); }, Qt::QueuedConnection);
+  };
+  QGuiApplication::styleHints()->setMouseDoubleClickInterval(60000);
+  queueClicks();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(prompts.Messages(), (QStringList{subject.waiting, "Success"}));
+  ExpectIdle();
+
+  QGuiApplication::styleHints()->setMouseDoubleClickInterval(0);
+  prompts.log.clear();
+  queueClicks();
   QCoreApplication::processEvents();
   for (const QString& m : prompts.Messages()) EXPECT_FALSE(m.startsWith("ERROR")) << m.toStdString();
   EXPECT_LE(prompts.Messages().size(), 1);  // at most the "Waiting" message of a start that was cancelled
@@ -247,6 +265,8 @@ TEST_P(TransferFrameTest, WhileItRunsTheInputsAreLockedAndTheStatusSaysItIsWaiti
   const std::vector<bool> before = Enabled(subject.locked);
   std::vector<bool> during;
   bool startEnabled = false;
+  subject.gauge->setValue(100);  // as a download leaves it: the next run starts from 0
+  int gauge = -1;
   QString caption, status;
   // Looks once the status line speaks (or, should it stay silent, after a generous while) and cancels.
   QElapsedTimer since;
@@ -256,6 +276,7 @@ TEST_P(TransferFrameTest, WhileItRunsTheInputsAreLockedAndTheStatusSaysItIsWaiti
     if (subject.tag() != 1 || (subject.status->text().isEmpty() && since.elapsed() < 20000)) return;
     look.stop();
     during = Enabled(subject.locked);
+    gauge = subject.gauge->value();
     startEnabled = subject.start->isEnabled();
     caption = subject.start->text();
     status = subject.status->text();
@@ -265,6 +286,7 @@ TEST_P(TransferFrameTest, WhileItRunsTheInputsAreLockedAndTheStatusSaysItIsWaiti
   look.start(50);
   subject.start->click();
   EXPECT_EQ(during, std::vector<bool>(subject.locked.size(), false));
+  EXPECT_EQ(gauge, 0);
   EXPECT_TRUE(startEnabled);
   EXPECT_EQ(caption, subject.cancelCaption);
   EXPECT_TRUE(QRegularExpression("^waiting for the receiver \\(\\d+ s\\)$").match(status).hasMatch())
@@ -292,6 +314,8 @@ TEST_P(TransferFrameTest, TheStatusLineCountsBytesRateAndTimeLeft) {
   watch.stop();
   EXPECT_EQ(prompts.Messages(), (QStringList{subject.waiting, "Success"}));
   for (const auto& entry : prompts.log) EXPECT_EQ(entry.kind, MessageKind::Information) << entry.text.toStdString();
+  // What to do while it waits, under the waiting message.
+  EXPECT_EQ(prompts.log[0].detail, QString::fromLatin1(kWaitingDetail));
   const QRegularExpression figures("^(\\d+) of (\\d+) bytes, \\d+ bytes/s, \\d+ (s|min \\d+ s) left$");
   int matching = 0;
   for (const QString& text : seen) {
@@ -315,6 +339,76 @@ TEST_P(TransferFrameTest, APortThatCannotOpenSaysWhyOnASecondLine) {
   EXPECT_EQ(prompts.log[0].kind, MessageKind::Error);
   EXPECT_EQ(prompts.log[0].detail, QString::fromStdString("COM2: no such device: " + missing));
   ExpectIdle();
+}
+
+// A hang-up says what it means under "hangup": for an upload that the receiver may hold part of the data.
+TEST_P(TransferFrameTest, AHangupSaysWhatItMeans) {
+  Start({"--hangup-at", "packet:2"});
+  subject.start->click();
+  ASSERT_EQ(prompts.Messages(), (QStringList{subject.waiting, "hangup"}));
+  const QString detail = prompts.log[1].detail;
+  EXPECT_TRUE(detail.startsWith("The receiver or the serial adapter went away")) << detail.toStdString();
+  const bool upload = subject.waiting == "Waiting B00B";
+  EXPECT_EQ(detail.contains("may now hold part of the data"), upload) << detail.toStdString();
+  EXPECT_EQ(detail.contains("Nothing was saved"), !upload) << detail.toStdString();
+  ExpectIdle();
+}
+
+// Closing the window while a transfer runs asks first. No keeps the window and the transfer (whether it was
+// the close box, Escape or the program ending); Yes cancels it as the Cancel button does and the window
+// closes.
+TEST_P(TransferFrameTest, ClosingWhileATransferRunsAsksFirst) {
+  Start({"--silent-from", "ready"});
+  struct Look {
+    bool running = false, visible = false, open = false;
+  };
+  std::vector<Look> looks;
+  auto look = [&] {
+    looks.push_back({subject.tag() == 1, subject.window->isVisible(), subject.comm->IsOpen()});
+  };
+  QElapsedTimer since;
+  since.start();
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (subject.tag() != 1 || (subject.status->text().isEmpty() && since.elapsed() < 20000)) return;
+    watch.stop();
+    prompts.answers = {false, false, false, true};
+    subject.window->close();
+    look();
+    subject.window->reject();  // Escape
+    look();
+    QEvent quit(QEvent::Quit);  // the program is asked to end
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+    look();
+    subject.window->close();
+    look();
+  });
+  watch.start(50);
+  subject.start->click();
+  ASSERT_EQ(looks.size(), 4u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(looks[static_cast<std::size_t>(i)].running) << i;
+    EXPECT_TRUE(looks[static_cast<std::size_t>(i)].visible) << i;
+    EXPECT_TRUE(looks[static_cast<std::size_t>(i)].open) << i;
+  }
+  EXPECT_FALSE(looks[3].running);
+  EXPECT_FALSE(looks[3].visible);
+  EXPECT_FALSE(looks[3].open);
+  int questions = 0;
+  for (const auto& e : prompts.log) {
+    if (e.type != RecordingPrompts::Entry::Type::Question) continue;
+    ++questions;
+    EXPECT_EQ(e.text, "A transfer is running. Stop it? The receiver may be left with part of the data.");
+  }
+  EXPECT_EQ(questions, 4);
+  EXPECT_EQ(prompts.Messages(), QStringList{subject.waiting});
+  EXPECT_FALSE(subject.comm->IsOpen());
+  EXPECT_EQ(subject.start->text(), subject.startCaption);
+  // Closed while idle: no question.
+  subject.showAgain();
+  prompts.log.clear();
+  subject.window->close();
+  EXPECT_TRUE(prompts.log.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, TransferFrameTest, ::testing::ValuesIn(kWindows),

@@ -284,6 +284,32 @@ TEST(TransferStore, ReceiveHandlerLogsLinesSplitAtLineFeeds) {
   EXPECT_EQ(host.log, (std::vector<std::string>{"0: [ab]"}));
 }
 
+// The log shows text as it is and never a raw binary byte: numbers in hexadecimal, data blocks counted.
+TEST(TransferStore, TheLogShowsTextAndDescribesBinaryData) {
+  const std::string packet = "0007" + std::string(3500, '\xB0');
+  struct Case {
+    std::string received;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"BABOSTPG", "BABOSTPG"},
+      {"hello, receiver\r", "hello, receiver"},
+      {std::string("\x12\x34\x00\x00", 4), "<12 34 00 00>"},
+      {std::string("REDY\x01\x00\x01\x00", 8), "REDY<01 00 01 00>"},
+      {"\xFF\x41\x42\xFE", "<FF 41 42 FE>"},  // a printable pair inside a number is part of it
+      {"REDY" + packet, "REDY0007<3500 bytes>"},
+      {std::string(40, '\x07'), "<40 bytes>"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReadableBytes(c.received), c.shown) << c.shown;
+
+  // The receive handler logs through it.
+  NoPortHost host;
+  TransferSession s(host, Direction::Upload);
+  s.Reset();
+  Feed(s, std::string("\x01\x02\x03\x04\n", 5));
+  EXPECT_EQ(host.log, (std::vector<std::string>{"0: [<01 02 03 04>]"}));
+}
+
 TEST(TransferStore, DownloadStoreNeverGrowsPastItsEnd) {
   NoPortHost host;
   TransferSession s(host, Direction::Download);
@@ -320,8 +346,14 @@ TEST(TransferDownload, UpdaNeedsPacketThirtyEightAndFillsTheImage) {
   ASSERT_TRUE(rig.opened);
   std::vector<std::uint8_t> image(kDataAreaImageSize, 0);
   bool completed = false;
-  EXPECT_EQ(rig.session.Download(kUPDA, image, [&] { completed = true; }), Outcome::Success);
+  EXPECT_EQ(rig.session.Download(kUPDA, image,
+                                 [&] {
+                                   completed = true;
+                                   return std::string();
+                                 }),
+            Outcome::Success);
   EXPECT_TRUE(completed);
+  EXPECT_EQ(rig.session.DownloadedBytes(), 131072u);
   EXPECT_EQ(rig.host.messages, (Messages{"Waiting BABO", "Success"}));
   ASSERT_TRUE(rig.sim.WaitFor("result sent"));
   EXPECT_TRUE(rig.sim.Has("packet 38 sum"));
@@ -350,7 +382,13 @@ TEST(TransferDownload, FaultsSaveNothing) {
     ASSERT_TRUE(rig.opened);
     std::vector<std::uint8_t> image(kDataAreaImageSize, 0);
     bool completed = false;
-    EXPECT_NE(rig.session.Download(kUPDA, image, [&] { completed = true; }), Outcome::Success) << c.args[0];
+    EXPECT_NE(rig.session.Download(kUPDA, image,
+                                   [&] {
+                                     completed = true;
+                                     return std::string();
+                                   }),
+              Outcome::Success)
+        << c.args[0];
     EXPECT_FALSE(completed);
     EXPECT_EQ(rig.host.messages, c.messages) << c.args[1];
   }

@@ -14,8 +14,8 @@
 #include "pictures/mpegenc/still_encoder.h"
 #include "pictures/mpegenc/tests/stream_probe.h"
 
-extern "C" int32_t MpegEncodeFromC(const uint8_t* frame, int32_t frame_length, int32_t bit_rate, uint8_t* output,
-                                   MpegEncodeInfo* info);
+extern "C" int32_t MpegEncodeFromC(const uint8_t* frame, int32_t frame_length, int32_t bit_rate,
+                                   uint8_t* output, MpegEncodeInfo* info);
 
 namespace {
 
@@ -55,10 +55,12 @@ class MpegEnc : public ::testing::Test {
   static Encoded Encode(const std::vector<std::uint8_t>& frame, int32_t bit_rate) {
     std::vector<std::uint8_t> out(MPEG_OUTPUT_BUFFER_SIZE + kGuardBytes, kGuard);
     Encoded e;
-    const int32_t n = MpegEncodeFromC(frame.data(), static_cast<int32_t>(frame.size()), bit_rate, out.data(), &e.info);
+    const int32_t n =
+        MpegEncodeFromC(frame.data(), static_cast<int32_t>(frame.size()), bit_rate, out.data(), &e.info);
     EXPECT_EQ(n, e.info.length);
-    EXPECT_TRUE(std::all_of(out.begin() + MPEG_OUTPUT_BUFFER_SIZE, out.end(), [](auto b) { return b == kGuard; }))
-        << "written past the output buffer";
+    EXPECT_TRUE(std::all_of(out.begin() + MPEG_OUTPUT_BUFFER_SIZE, out.end(), [](auto b) {
+      return b == kGuard;
+    })) << "written past the output buffer";
     if (n > 0 && n <= MPEG_OUTPUT_BUFFER_SIZE) e.stream.assign(out.begin(), out.begin() + n);
     return e;
   }
@@ -73,14 +75,27 @@ TEST_F(MpegEnc, HeadersCarryTheBuiltInParameters) {
   TempFile file(e.stream);
   auto p = Probe(file.path());
   const std::map<std::string, std::string> expected = {
-      {"stream.codec_name", "mpeg2video"}, {"stream.profile", "Main"}, {"stream.level", "8"},
-      {"stream.width", "704"}, {"stream.height", "576"}, {"stream.pix_fmt", "yuv420p"},
-      {"stream.sample_aspect_ratio", "12:11"}, {"stream.display_aspect_ratio", "4:3"},
-      {"stream.r_frame_rate", "25/1"}, {"stream.field_order", "tt"}, {"stream.color_range", "tv"},
-      {"stream.color_space", "bt470bg"}, {"stream.color_primaries", "bt470bg"},
-      {"stream.color_transfer", "bt470bg"}, {"stream.max_bit_rate", "3000000"},
-      {"stream.side.buffer_size", "1835008"}, {"frame.pict_type", "I"}, {"frame.key_frame", "1"},
-      {"frame.interlaced_frame", "1"}, {"frame.top_field_first", "1"}, {"frame.pkt_size", std::to_string(e.stream.size())},
+      {"stream.codec_name", "mpeg2video"},
+      {"stream.profile", "Main"},
+      {"stream.level", "8"},
+      {"stream.width", "704"},
+      {"stream.height", "576"},
+      {"stream.pix_fmt", "yuv420p"},
+      {"stream.sample_aspect_ratio", "12:11"},
+      {"stream.display_aspect_ratio", "4:3"},
+      {"stream.r_frame_rate", "25/1"},
+      {"stream.field_order", "tt"},
+      {"stream.color_range", "tv"},
+      {"stream.color_space", "bt470bg"},
+      {"stream.color_primaries", "bt470bg"},
+      {"stream.color_transfer", "bt470bg"},
+      {"stream.max_bit_rate", "3000000"},
+      {"stream.side.buffer_size", "1835008"},
+      {"frame.pict_type", "I"},
+      {"frame.key_frame", "1"},
+      {"frame.interlaced_frame", "1"},
+      {"frame.top_field_first", "1"},
+      {"frame.pkt_size", std::to_string(e.stream.size())},
   };
   for (const auto& [k, v] : expected) EXPECT_EQ(p[k], v) << k;
 
@@ -159,7 +174,8 @@ TEST_F(MpegEnc, DecodesCloseToTheFrameInLumaAndColour) {
   const auto flat_rgb = Decode(flat_file.path(), "rgb24");
   ASSERT_TRUE(flat_rgb);
   for (std::size_t pixel : {std::size_t{300 * 704 + 100}, std::size_t{300 * 704 + 600}})
-    for (int c = 0; c < 3; ++c) EXPECT_NEAR((*flat_rgb)[pixel * 3 + c], flat[pixel * 3 + c], 4) << pixel << " " << c;
+    for (int c = 0; c < 3; ++c)
+      EXPECT_NEAR((*flat_rgb)[pixel * 3 + c], flat[pixel * 3 + c], 4) << pixel << " " << c;
 }
 
 // Sizes follow the rate, never over the target, and fill it where the coarsest quantiser leaves room.
@@ -176,7 +192,8 @@ void ExpectSizeFollowsRate(const std::vector<std::uint8_t>& frame, const std::st
     EXPECT_EQ(info.target, rate / 200) << name;
     EXPECT_GE(n, previous) << name << " at " << rate;
     if (info.coarse_quantiser == 31 && info.fine_rows == 0 && n > info.target) {
-      // Too detailed for this target even at the coarsest quantiser: the smallest stream, for the caller to judge.
+      // Too detailed for this target even at the coarsest quantiser: the smallest stream, for the caller to
+      // judge.
     } else if (info.coarse_quantiser == 1 && info.fine_rows == 0) {
       EXPECT_LE(n, info.target) << name;  // the finest quantiser already fits
     } else {
@@ -188,12 +205,15 @@ void ExpectSizeFollowsRate(const std::vector<std::uint8_t>& frame, const std::st
   }
 }
 
-TEST_F(MpegEnc, SizeFollowsTheBitRateOnADetailedFrame) { ExpectSizeFollowsRate(DetailedFrame(), "detailed"); }
+TEST_F(MpegEnc, SizeFollowsTheBitRateOnADetailedFrame) {
+  ExpectSizeFollowsRate(DetailedFrame(), "detailed");
+}
 
 TEST_F(MpegEnc, SizeFollowsTheBitRateOnThePhotos) {
   const std::string dir = FixturesDir();
   if (dir.empty()) GTEST_SKIP() << "picture fixtures not found at " ORVANE_SHARED_DIR "/fixtures/pictures";
-  for (const char* name : {"mountain_704x576.jpg", "pattern_2880x2160.jpg", "dragonfly_grey_progressive_640x480.jpg"}) {
+  for (const char* name :
+       {"mountain_704x576.jpg", "pattern_2880x2160.jpg", "dragonfly_grey_progressive_640x480.jpg"}) {
     SCOPED_TRACE(name);
     const auto frame = LoadJpegFrame(dir + "/" + name);
     ASSERT_TRUE(frame) << name;
@@ -226,7 +246,8 @@ TEST_F(MpegEnc, SplicedRowsMatchTheirWholeFrameEncodes) {
   encoder.SetFrame(frame);
   TempFile mixed(e.stream), fine(encoder.EncodeAt(e.info.fine_quantiser, 4000000)),
       coarse(encoder.EncodeAt(e.info.coarse_quantiser, 4000000));
-  const auto m = Decode(mixed.path(), "gray"), f = Decode(fine.path(), "gray"), c = Decode(coarse.path(), "gray");
+  const auto m = Decode(mixed.path(), "gray"), f = Decode(fine.path(), "gray"),
+             c = Decode(coarse.path(), "gray");
   ASSERT_TRUE(m && f && c);
   const auto q = ParseHeaders(e.stream).slice_quantisers;
   ASSERT_EQ(q.size(), 36u);
@@ -235,6 +256,73 @@ TEST_F(MpegEnc, SplicedRowsMatchTheirWholeFrameEncodes) {
     const auto begin = static_cast<std::ptrdiff_t>(row * 16 * 704), end = begin + 16 * 704;
     EXPECT_TRUE(std::equal(m->begin() + begin, m->begin() + end, from.begin() + begin)) << "row " << row;
   }
+}
+
+TEST_F(MpegEnc, TheSearchNeverLosesToRoundedLevelsAndWinsOnPhotos) {
+  // Rounded levels are how the encoder chose them before. Trellis wins on photos, unless its lambda does not
+  // follow the non-linear step (libavcodec's own pairing loses); where it loses (the synthetic frame at
+  // 5 Mbit/s), the rounded stream must come out unchanged.
+  struct Case {
+    std::string name;
+    std::vector<std::uint8_t> frame;
+    bool photo;
+  };
+  std::vector<Case> cases = {{"detailed", DetailedFrame(), false}};
+  const std::string dir = FixturesDir();
+  for (const char* name : {"mountain_3088x2056.jpg", "pattern_2880x2160.jpg"})
+    if (auto frame = dir.empty() ? std::nullopt : LoadJpegFrame(dir + "/" + name))
+      cases.push_back({name, *frame, true});
+  StillEncoder encoder(BuiltInSettings());
+  for (auto& [name, frame, photo] : cases) {
+    for (auto& v : frame) v = static_cast<std::uint8_t>(v * 30 / 100);  // the upload window's brightness
+    const auto luma = Luma601(frame);
+    encoder.SetFrame(frame);
+    for (std::int64_t rate : {3000000, 5000000}) {
+      SCOPED_TRACE(name + " at " + std::to_string(rate));
+      const StillResult rounded = encoder.EncodeToTarget(rate, MPEG_OUTPUT_BUFFER_SIZE, Levels::Rounded);
+      const StillResult now = encoder.EncodeToTarget(rate, MPEG_OUTPUT_BUFFER_SIZE, Levels::Trellis);
+      ASSERT_LT(rounded.coarse_q, 31) << "the target must be reachable for the comparison";
+      EXPECT_EQ(rounded.levels, Levels::Rounded);
+      EXPECT_LE(static_cast<std::int64_t>(now.stream.size()), now.target);
+      EXPECT_GE(static_cast<std::int64_t>(now.stream.size()), now.target * 98 / 100);
+      if (now.levels == Levels::Rounded) {
+        EXPECT_EQ(now.stream, rounded.stream);
+      }
+      if (photo) {
+        EXPECT_EQ(now.levels, Levels::Trellis);
+      }
+      TempFile r(rounded.stream), t(now.stream);
+      const auto ry = Decode(r.path(), "yuv420p"), ty = Decode(t.path(), "yuv420p");
+      ASSERT_TRUE(ry && ty);
+      const double before = Psnr(std::span(*ry).first(luma.size()), luma);
+      const double after = Psnr(std::span(*ty).first(luma.size()), luma);
+      EXPECT_GE(after, before + (photo ? 0.02 : 0.0)) << before << " dB before, " << after << " dB now";
+    }
+  }
+}
+
+TEST_F(MpegEnc, EachEncodeKeepsItsQuantiserInEverySlice) {
+  // Trellis runs with a lambda of its own; the code must still be the one asked for, in every row.
+  StillEncoder encoder(BuiltInSettings());
+  encoder.SetFrame(DetailedFrame());
+  for (Levels levels : {Levels::Rounded, Levels::Trellis})
+    for (int q : {1, 5, 9, 17, 25, 31}) {
+      const auto quantisers = ParseHeaders(encoder.EncodeAt(q, 3000000, levels)).slice_quantisers;
+      EXPECT_EQ(quantisers, std::vector<int>(36, q))
+          << q << (levels == Levels::Trellis ? " trellis" : " rounded");
+    }
+}
+
+TEST_F(MpegEnc, BeyondReachTheRoundedCoarsestStreamIsReturned) {
+  // Trellis at code 31 would only trade much picture for a few bytes: what no code can reach gets what it
+  // got.
+  StillEncoder encoder(BuiltInSettings());
+  encoder.SetFrame(NoiseFrame(5));
+  const StillResult r = encoder.EncodeToTarget(2000000, MPEG_OUTPUT_BUFFER_SIZE);
+  EXPECT_EQ(r.levels, Levels::Rounded);
+  EXPECT_EQ(r.coarse_q, 31);
+  EXPECT_GT(static_cast<std::int64_t>(r.stream.size()), r.target);
+  EXPECT_EQ(r.stream, encoder.EncodeAt(31, 2000000, Levels::Rounded));
 }
 
 TEST_F(MpegEnc, NeverWritesPastTheOutputBuffer) {
@@ -257,7 +345,8 @@ TEST_F(MpegEnc, BitRatesOutsideTheRangeAreClamped) {
   struct Case {
     int32_t asked, used;
   };
-  for (const Case c : {Case{0, 400}, Case{-5, 400}, Case{399, 400}, Case{INT32_MAX, 45875200}, Case{45875201, 45875200}}) {
+  for (const Case c :
+       {Case{0, 400}, Case{-5, 400}, Case{399, 400}, Case{INT32_MAX, 45875200}, Case{45875201, 45875200}}) {
     const auto e = Encode(DetailedFrame(), c.asked);
     ASSERT_EQ(e.info.status, MPEG_STATUS_OK) << c.asked;
     EXPECT_EQ(e.info.bit_rate, c.used) << c.asked;
@@ -274,8 +363,9 @@ TEST_F(MpegEnc, BadArgumentsWriteNothingAndStoreZero) {
     int32_t length;
     std::uint8_t* output;
   };
-  for (const Case c : {Case{nullptr, MPEG_FRAME_LENGTH, out.data()}, Case{frame.data(), MPEG_FRAME_LENGTH - 1, out.data()},
-                       Case{frame.data(), -1, out.data()}, Case{frame.data(), MPEG_FRAME_LENGTH, nullptr}}) {
+  for (const Case c :
+       {Case{nullptr, MPEG_FRAME_LENGTH, out.data()}, Case{frame.data(), MPEG_FRAME_LENGTH - 1, out.data()},
+        Case{frame.data(), -1, out.data()}, Case{frame.data(), MPEG_FRAME_LENGTH, nullptr}}) {
     int32_t n = 77;
     MPEGRAWBUF2ENC(c.frame, c.length, c.output, &n);
     EXPECT_EQ(n, 0);
@@ -283,7 +373,8 @@ TEST_F(MpegEnc, BadArgumentsWriteNothingAndStoreZero) {
     MPEGGetLastEncodeInfo(&info);
     EXPECT_EQ(info.status, MPEG_STATUS_BAD_ARGUMENT);
   }
-  MPEGRAWBUF2ENC(frame.data(), MPEG_FRAME_LENGTH, out.data(), nullptr);  // no length to store: nothing happens
+  MPEGRAWBUF2ENC(frame.data(), MPEG_FRAME_LENGTH, out.data(),
+                 nullptr);  // no length to store: nothing happens
   EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](auto b) { return b == kGuard; }));
 }
 
@@ -316,19 +407,19 @@ TEST_F(MpegEnc, ParameterFileLinesReachTheStream) {
   lines[16] = "3         /* 16:9 */";
   lines[17] = "2         /* 24 frames/s */";
   lines[18] = "not a number";  // bit rate: built in (5,000,000), used as no rate is set below
-  lines[22] = "1";            // High profile ...
-  lines[25] = "2";            // ... with 4:2:2
-  lines[26] = "2";            // NTSC
+  lines[22] = "1";             // High profile ...
+  lines[25] = "2";             // ... with 4:2:2
+  lines[26] = "2";             // NTSC
   lines[27] = "1";
   lines[28] = "1";
   lines[29] = "1";  // BT.709 primaries, transfer and matrix
   lines[30] = "720";
   lines[31] = "480";
-  lines[32] = "1";                  // 9-bit DC
-  lines[33] = "0";                  // bottom field first
-  lines[36] = "0 0 0";              // linear quantiser scale
-  lines[37] = "0 0 0";              // MPEG-1 intra VLC
-  lines[38] = "1 0 0";              // alternate scan
+  lines[32] = "1";      // 9-bit DC
+  lines[33] = "0";      // bottom field first
+  lines[36] = "0 0 0";  // linear quantiser scale
+  lines[37] = "0 0 0";  // MPEG-1 intra VLC
+  lines[38] = "1 0 0";  // alternate scan
   WriteParameterFile(lines);
 
   const auto frame = DetailedFrame();
@@ -373,7 +464,8 @@ TEST_F(MpegEnc, ParameterFileLinesReachTheStream) {
   std::vector<std::uint8_t> luma(704 * 576);
   for (std::size_t i = 0; i < luma.size(); ++i)
     luma[i] = static_cast<std::uint8_t>(std::lround(
-        16 + 219.0 * (0.2126 * frame[i * 3] + 0.7152 * frame[i * 3 + 1] + 0.0722 * frame[i * 3 + 2]) / 255.0));
+        16 +
+        219.0 * (0.2126 * frame[i * 3] + 0.7152 * frame[i * 3 + 1] + 0.0722 * frame[i * 3 + 2]) / 255.0));
   EXPECT_GT(Psnr(std::span(*yuv).first(luma.size()), luma), 30.0);
 }
 
