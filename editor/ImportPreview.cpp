@@ -106,6 +106,8 @@ TfrmImportPreview::TfrmImportPreview(orvane::ui::AppContext& app, const DATABASE
                                            QStringLiteral("File"), QStringLiteral("Lands on"),
                                            QStringLiteral("Transponders"), QStringLiteral("Channels")});
   sgSatellites->verticalHeader()->hide();
+  // A folder of scan tables brings hundreds of rows: one text line each.
+  sgSatellites->verticalHeader()->setDefaultSectionSize(sgSatellites->fontMetrics().height() + 6);
   sgSatellites->setEditTriggers(QAbstractItemView::NoEditTriggers);
   sgSatellites->setSelectionBehavior(QAbstractItemView::SelectRows);
   sgSatellites->horizontalHeader()->setStretchLastSection(true);
