@@ -41,6 +41,21 @@ void ClearSatellites(DATABASESATELLITETABLE& db) {
   for (auto& sat : db.satellites) ClearSatellite(sat);
 }
 
+int SavedTransponderSlots(const DATABASESATELLITEINFO& satellite) {
+  int stored = 1;
+  while (stored < kTransponderSlots && satellite.transponders[static_cast<std::size_t>(stored)].used())
+    ++stored;
+  return stored;
+}
+
+int SavedChannelSlots(const DATABASESATELLITEINFO& satellite) {
+  int n = 0;
+  for (const auto& tp : satellite.transponders)
+    n += static_cast<int>(std::count_if(tp.channels.begin(), tp.channels.end(),
+                                        [](const DATABASECHANNELINFO& ch) { return ch.used(); }));
+  return n;
+}
+
 ImageToModelReport ImageToModel(const SatelliteImage& image, const SatelliteNameTable& names,
                                 const ChannelTable& channels, DATABASESATELLITETABLE& db) {
   using namespace image_layout;
@@ -125,17 +140,16 @@ ModelToImageReport ModelToImage(const DATABASESATELLITETABLE& db, int listedSate
   const std::span<std::uint8_t> chn(channels.bytes);
 
   // Channels, in satellite / transponder / channel order; the table keeps the first 400.
+  int used = 0;
+  for (const auto& sat : db.satellites) used += SavedChannelSlots(sat);
+  report.channelsLeftOut = std::max(0, used - kChannelTableEntries);
   int entries = 0;
-  for (int s = 0; s < kSatelliteSlots; ++s) {
-    for (int t = 0; t < kTransponderSlots; ++t) {
+  for (int s = 0; s < kSatelliteSlots && entries < kChannelTableEntries; ++s) {
+    for (int t = 0; t < kTransponderSlots && entries < kChannelTableEntries; ++t) {
       const auto& tp = db.satellites[s].transponders[t];
-      for (int c = 0; c < kChannelSlots; ++c) {
+      for (int c = 0; c < kChannelSlots && entries < kChannelTableEntries; ++c) {
         const auto& ch = tp.channels[c];
         if (!ch.used()) continue;
-        if (entries == kChannelTableEntries) {
-          ++report.channelsLeftOut;
-          continue;
-        }
         using namespace channel_layout;
         const std::size_t e = Entry(entries++);
         bytes::PutU16LE(chn, e + kSatellite, s);
@@ -178,17 +192,15 @@ ModelToImageReport ModelToImage(const DATABASESATELLITETABLE& db, int listedSate
   for (int s = 0; s < kSatelliteSlots; ++s) {
     const auto& sat = db.satellites[s];
     const std::size_t base = Satellite(s);
-    int stored = 0;
-    for (int t = 0; t < kTransponderSlots; ++t) {
+    const int stored = SavedTransponderSlots(sat);
+    for (int t = 0; t < stored; ++t) {
       const auto& tp = sat.transponders[t];
-      if (t > 0 && !tp.used()) break;
       const std::size_t o = Transponder(s, t);
       bytes::PutU16LE(img, o + kTpFrequency, static_cast<std::uint32_t>(tp.frequency));
       bytes::PutU8(img, o + kTpPolarity, static_cast<std::uint32_t>(tp.polarity));
       bytes::PutU16LE(img, o + kTpSymbolRate, static_cast<std::uint32_t>(tp.symbolRate));
       bytes::PutU8(img, o + kTpFec, static_cast<std::uint32_t>(tp.fec));
       bytes::PutU32LE(img, UsedFlag(s, t), 1);
-      ++stored;
     }
     report.transpondersStored += stored;
     bytes::PutU8(img, base + kDiseqc, static_cast<std::uint32_t>(sat.diseqc));

@@ -296,26 +296,43 @@ int WriteWhole(const std::string& path, CSpan data) {
   }
 }
 
-int Save(const char* path, const std::uint8_t* image, const std::uint8_t* names, const std::uint8_t* channels) {
+// The two coded blocks of a save: the packed database of `working` (its SymbolRateLists recomputed into
+// `packed`), then the inner image around it. `result` tells which of them does not fit its room.
+struct CodedBlocks {
+  int result = KORVA_SAVE_OK;
+  std::vector<std::uint8_t> packed, inner;
+};
+
+CodedBlocks Code(Span working, PackedDatabase& packed, const std::uint8_t* names, const std::uint8_t* channels) {
   namespace fl = file_layout;
   namespace il = inner_layout;
-  State& st = GetState();
-  std::copy_n(image, st.working.size(), st.working.begin());
-  Pack(st.working, st.packed);
-
+  CodedBlocks coded;
+  Pack(working, packed);
+  coded.packed = Encode(packed);
+  if (coded.packed.size() > il::kMaxLength) {
+    coded.result = KORVA_SAVE_PACKED_TOO_BIG;
+    return coded;
+  }
   auto inner = std::make_unique<std::array<std::uint8_t, il::kSize>>();
   inner->fill(0);
-  const std::vector<std::uint8_t> packedCoded = Encode(st.packed);
-  if (packedCoded.size() > il::kMaxLength) return KORVA_SAVE_PACKED_TOO_BIG;
   bytes::PutU32LE(*inner, il::kMarker, kFileMarker);
-  bytes::PutU32LE(*inner, il::kLength, static_cast<std::uint32_t>(packedCoded.size()));
-  bytes::PutBytes(*inner, il::kData, packedCoded);
+  bytes::PutU32LE(*inner, il::kLength, static_cast<std::uint32_t>(coded.packed.size()));
+  bytes::PutBytes(*inner, il::kData, coded.packed);
   bytes::PutU32LE(*inner, il::kEndMarker, kFileMarker);
   bytes::PutBytes(*inner, il::kNames, CSpan(names, KORVA_SATELLITE_NAME_TABLE_SIZE));
   bytes::PutBytes(*inner, il::kChannels, CSpan(channels, KORVA_CHANNEL_TABLE_SIZE));
+  coded.inner = Encode(*inner);
+  if (coded.inner.size() > fl::kMaxLength) coded.result = KORVA_SAVE_INNER_TOO_BIG;
+  return coded;
+}
 
-  const std::vector<std::uint8_t> innerCoded = Encode(*inner);
-  if (innerCoded.size() > fl::kMaxLength) return KORVA_SAVE_INNER_TOO_BIG;
+int Save(const char* path, const std::uint8_t* image, const std::uint8_t* names, const std::uint8_t* channels) {
+  namespace fl = file_layout;
+  State& st = GetState();
+  std::copy_n(image, st.working.size(), st.working.begin());
+  const CodedBlocks coded = Code(st.working, st.packed, names, channels);
+  if (coded.result != KORVA_SAVE_OK) return coded.result;
+  const std::vector<std::uint8_t>& innerCoded = coded.inner;
 
   // The outer block keeps whatever lies past the new compressed data (the carried-over area).
   auto outer = st.outerBlock;
@@ -336,6 +353,23 @@ int Save(const char* path, const std::uint8_t* image, const std::uint8_t* names,
 }
 
 }  // namespace
+
+SaveMeasure MeasureSave(const std::uint8_t* image, const std::uint8_t* names, const std::uint8_t* channels) {
+  SaveMeasure m;
+  try {
+    auto working = std::make_unique<std::array<std::uint8_t, KORVA_SATELLITE_IMAGE_SIZE>>();
+    auto packed = std::make_unique<PackedDatabase>();
+    std::copy_n(image, working->size(), working->begin());
+    const CodedBlocks coded = Code(*working, *packed, names, channels);
+    m.result = coded.result;
+    m.packedBytes = coded.packed.size();
+    m.innerBytes = coded.inner.size();
+  } catch (const std::bad_alloc&) {
+    m.result = KORVA_SAVE_INTERNAL_ERROR;
+  }
+  return m;
+}
+
 }  // namespace korva
 
 extern "C" {

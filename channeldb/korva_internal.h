@@ -134,4 +134,16 @@ KORVA_EXPORT LoadReport InspectBytes(std::span<const std::uint8_t> file, std::ui
 LoadReport LoadBytes(std::span<const std::uint8_t> file, std::uint8_t* image, std::uint8_t* names,
                      std::uint8_t* channels);
 
+// What DELVO_SaveNewData would make of the three buffers, without writing anything or touching the library's
+// state: the coded sizes of the packed database and of the inner image (0 when not reached) and the result as
+// far as they decide it (KORVA_SAVE_OK, KORVA_SAVE_PACKED_TOO_BIG or KORVA_SAVE_INNER_TOO_BIG). A database of a
+// few thousand varied transponders can need more room than the file has although it holds fewer than 3999.
+struct SaveMeasure {
+  int result = KORVA_SAVE_OK;
+  std::size_t packedBytes = 0;
+  std::size_t innerBytes = 0;
+};
+KORVA_EXPORT SaveMeasure MeasureSave(const std::uint8_t* image, const std::uint8_t* names,
+                                     const std::uint8_t* channels);
+
 }  // namespace korva

@@ -173,3 +173,10 @@ ModelToImageReport ModelToImage(const DATABASESATELLITETABLE& db, int listedSate
 
 // The most transponders a database image file keeps.
 inline constexpr int kMaxStoredTransponders = 3999;
+
+// What a save stores of one satellite slot, used or not: its transponder slot 0 always, then each slot up to
+// the first unused one; and every used channel slot of all 120 transponder slots. The file keeps the first
+// 3999 transponders and the first 400 channels of these, in satellite-then-slot order. ModelToImage counts
+// with these, and so does anything that must know beforehand what a save keeps.
+int SavedTransponderSlots(const DATABASESATELLITEINFO& satellite);
+int SavedChannelSlots(const DATABASESATELLITEINFO& satellite);

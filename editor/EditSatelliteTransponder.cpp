@@ -21,6 +21,7 @@
 #include "editor/EditDigitalChannel.h"
 #include "editor/EditSatelliteInfomation.h"
 #include "editor/EditTransponderInfo.h"
+#include "editor/ImportPreview.h"
 #include "editor/SelectDownSatelliteList.h"
 #include "editor/database_files.h"
 #include "editor/database_find.h"
@@ -123,6 +124,8 @@ TfrmEditSatTP::TfrmEditSatTP(orvane::ui::AppContext& app, QWidget* parent)
   Exut1 = action(File1, "Exut1", "Exit", &TfrmEditSatTP::Exut1Click);
   File1->insertSeparator(ExportCSV1);
   File1->insertSeparator(Exut1);
+  Import1 = action(File1, "Import1", "Import...", &TfrmEditSatTP::Import1Click);
+  File1->insertAction(ExportCSV1, Import1);
   Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
   Saveas1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
   Edit3 = MainMenu1->addMenu(QStringLiteral("Edit"));
@@ -788,6 +791,18 @@ void TfrmEditSatTP::ExportCSV1Click() {
 
 void TfrmEditSatTP::Comparewith1Click() {
   core::CompareWithDialog(app_, db(), this);
+}
+
+// The preview reads and plans; what it shows is applied as one step, and the model is then unsaved.
+void TfrmEditSatTP::Import1Click() {
+  TfrmImportPreview preview(app_, db(), orvane::channelimport::ReadSources, this);
+  app_.ShowModal(preview);
+  if (preview.result() != QDialog::Accepted || preview.plan().changedSlots.empty()) return;
+  core::SnapshotModel(db(), snapshotBefore_);
+  orvane::channelimport::ApplyImport(preview.plan(), db());
+  Push(core::ReplacedModel(db(), snapshotBefore_, snapshotScratch_, QStringLiteral("Import"), Place(),
+                           Shower()));
+  ShowPlace(Place());
 }
 
 void TfrmEditSatTP::findBarMatchChosen(core::FindMatch match) {

@@ -65,6 +65,7 @@ class TfrmEditSatTP : public QDialog {
   void SelectDuplicates1Click();
   void ExportCSV1Click();
   void Comparewith1Click();
+  void Import1Click();
   // A match of the find bar: its satellite, transponder and channel become current, their rows selected.
   void findBarMatchChosen(orvane::editor::FindMatch match);
 
@@ -144,6 +145,7 @@ class TfrmEditSatTP : public QDialog {
   QAction* Saveas1;
   QAction* ExportCSV1;
   QAction* Comparewith1;
+  QAction* Import1;  // "Import...": today's channel data through the import preview
   QAction* Exut1;
   QAction* Find1;      // Ctrl+F: the find bar
   QAction* FindNext1;  // F3

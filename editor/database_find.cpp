@@ -1,6 +1,7 @@
 #include "editor/database_find.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -125,7 +126,41 @@ bool WithinTolerance(std::int64_t a, std::int64_t b) {
 }  // namespace
 
 bool SameTransponder(const DATABASETRANSPONDERINFO& a, const DATABASETRANSPONDERINFO& b) {
-  return a.polarity == b.polarity && WithinTolerance(a.frequency, b.frequency);
+  return SameTransponder(a, b.frequency, b.polarity);
+}
+
+bool SameTransponder(const DATABASETRANSPONDERINFO& a, std::int32_t frequency, std::int32_t polarity) {
+  return a.polarity == polarity && WithinTolerance(a.frequency, frequency);
+}
+
+int NearestTransponder(const DATABASESATELLITEINFO& satellite, int rows, std::int32_t frequency,
+                       std::int32_t polarity, const SkipRow& skip) {
+  rows = std::clamp(rows, 0, kTransponderSlots);
+  int best = -1;
+  std::int64_t bestDistance = 0;
+  for (int r = 0; r < rows; ++r) {
+    const auto& tp = satellite.transponders[static_cast<std::size_t>(r)];
+    if (!SameTransponder(tp, frequency, polarity) || (skip && skip(r))) continue;
+    const std::int64_t d = std::llabs(static_cast<std::int64_t>(tp.frequency) - frequency);
+    if (best < 0 || d < bestDistance) {
+      best = r;
+      bestDistance = d;
+    }
+  }
+  return best;
+}
+
+int MatchingChannel(const DATABASETRANSPONDERINFO& tp, int rows, ChannelRule rule, std::int32_t videoPid,
+                    std::int32_t audioPid, std::string_view name, const SkipRow& skip) {
+  if (rule == ChannelRule::SamePids && tp.analog()) return -1;
+  rows = std::clamp(rows, 0, kChannelSlots);
+  for (int r = 0; r < rows; ++r) {
+    const auto& ch = tp.channels[static_cast<std::size_t>(r)];
+    const bool same =
+        rule == ChannelRule::SamePids ? ch.videoPid == videoPid && ch.audioPid == audioPid : ch.name == name;
+    if (same && !(skip && skip(r))) return r;
+  }
+  return -1;
 }
 
 std::vector<FindMatch> FindInDatabase(const DATABASESATELLITETABLE& db, std::string_view query) {

@@ -5,6 +5,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +18,26 @@ namespace orvane::editor {
 inline constexpr std::int32_t kSameTransponderMHz = 2;
 
 bool SameTransponder(const DATABASETRANSPONDERINFO& a, const DATABASETRANSPONDERINFO& b);
+bool SameTransponder(const DATABASETRANSPONDERINFO& a, std::int32_t frequency, std::int32_t polarity);
+
+// ---- Finding one thing again (the comparison and the import share these rules)
+
+// Rows a search passes over (those a comparison has paired already); empty: none.
+using SkipRow = std::function<bool(int)>;
+
+// The row of `satellite` (rows 0..rows-1) that is the same transponder as one at `frequency` with
+// `polarity`: the nearest in frequency, the first of equally near ones; -1 when none is.
+int NearestTransponder(const DATABASESATELLITEINFO& satellite, int rows, std::int32_t frequency,
+                       std::int32_t polarity, const SkipRow& skip = {});
+
+// Two channels of a transponder are one channel when, on digital transponders, they have the same video and
+// audio PIDs (the PCR PID may move), and failing that when they have the same name. On analog transponders
+// the values are audio frequencies and a band, so only the name tells.
+enum class ChannelRule { SamePids, SameName };
+// The first row of `tp` (rows 0..rows-1) that is the same channel under `rule` as one with these values; -1
+// when none is.
+int MatchingChannel(const DATABASETRANSPONDERINFO& tp, int rows, ChannelRule rule, std::int32_t videoPid,
+                    std::int32_t audioPid, std::string_view name, const SkipRow& skip = {});
 
 // One match, as slots: a satellite (transponder and channel -1), a transponder of it (channel -1) or a
 // channel of that transponder. Matches compare in list order: a satellite before its transponders, a

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -179,6 +178,20 @@ Pairing PairSatellites(const DATABASESATELLITETABLE& a, const std::vector<int>& 
     if (s.name.empty()) return std::nullopt;
     return s.name;
   };
+  // A satellite that stays in its slot at its position is the same one, unless both sides name it and the
+  // names differ: a nameless satellite that was given a name (as an import gives one) is not another
+  // satellite.
+  std::vector<int> rowOfSlotB(kSatelliteSlots, -1);
+  for (std::size_t j = 0; j < rowsB.size(); ++j)
+    rowOfSlotB[static_cast<std::size_t>(rowsB[j])] = static_cast<int>(j);
+  for (std::size_t i = 0; i < rowsA.size(); ++i) {
+    const int j = rowOfSlotB[static_cast<std::size_t>(rowsA[i])];
+    if (j < 0) continue;
+    const auto& sa = Sat(a, rowsA[i]);
+    const auto& sb = Sat(b, rowsA[i]);
+    if (sa.eastPosition == sb.eastPosition && (sa.name == sb.name || sa.name.empty() || sb.name.empty()))
+      p.Pair(static_cast<int>(i), j);
+  }
   PairByKey(p, by(a, rowsA, nameAndPosition), by(b, rowsB, nameAndPosition));
   PairByKey(p, by(a, rowsA, positionAndBand), by(b, rowsB, positionAndBand));
   PairByKey(p, by(a, rowsA, name), by(b, rowsB, name));
@@ -200,22 +213,12 @@ Pairing PairTransponders(const DATABASESATELLITEINFO& a, int na, const DATABASES
     };
   };
   PairByKey(p, exact(a), exact(b));
-  // Within 2 MHz: the nearest of those left, the first of equally near ones.
+  // Within 2 MHz: the nearest of those left.
+  const SkipRow paired = [&p](int j) { return p.PairedB(j); };
   for (int i = 0; i < na; ++i) {
     if (p.PairedA(i)) continue;
     const auto& tp = a.transponders[static_cast<std::size_t>(i)];
-    int best = -1;
-    std::int64_t bestDistance = 0;
-    for (int j = 0; j < nb; ++j) {
-      const auto& other = b.transponders[static_cast<std::size_t>(j)];
-      if (p.PairedB(j) || !SameTransponder(tp, other)) continue;
-      const std::int64_t d = std::llabs(static_cast<std::int64_t>(tp.frequency) - other.frequency);
-      if (best < 0 || d < bestDistance) {
-        best = j;
-        bestDistance = d;
-      }
-    }
-    if (best >= 0) p.Pair(i, best);
+    if (const int j = NearestTransponder(b, nb, tp.frequency, tp.polarity, paired); j >= 0) p.Pair(i, j);
   }
   return p;
 }
@@ -233,18 +236,18 @@ Pairing PairChannels(const DATABASETRANSPONDERINFO& a, int na, const DATABASETRA
       return Key({ch.videoPid, ch.audioPid, ch.pcrPid}, ch.name);
     };
   };
-  auto pids = [&](const DATABASETRANSPONDERINFO& tp) {
-    return [channel, &tp](int c) -> std::optional<std::string> {
-      const auto& ch = channel(tp, c);
-      return Key({ch.videoPid, ch.audioPid, ch.pcrPid});
-    };
-  };
-  auto name = [&](const DATABASETRANSPONDERINFO& tp) {
-    return [channel, &tp](int c) -> std::optional<std::string> { return channel(tp, c).name; };
-  };
   PairByKey(p, whole(a), whole(b));
-  if (!a.analog() && !b.analog()) PairByKey(p, pids(a), pids(b));
-  PairByKey(p, name(a), name(b));
+  // Then what makes two channels one, each rule over all channels left before the next rule.
+  const SkipRow paired = [&p](int d) { return p.PairedB(d); };
+  for (const ChannelRule rule : {ChannelRule::SamePids, ChannelRule::SameName}) {
+    if (rule == ChannelRule::SamePids && a.analog()) continue;
+    for (int c = 0; c < na; ++c) {
+      if (p.PairedA(c)) continue;
+      const auto& ch = channel(a, c);
+      if (const int d = MatchingChannel(b, nb, rule, ch.videoPid, ch.audioPid, ch.name, paired); d >= 0)
+        p.Pair(c, d);
+    }
+  }
   return p;
 }
 

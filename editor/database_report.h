@@ -41,22 +41,22 @@ std::string DatabaseCsv(const DATABASESATELLITETABLE& db);
 // ------------------------------------------------------------------------------------------------
 //
 // What is the same thing on both sides:
-//  - satellites are paired by name and position; those left, by position and band (a renamed satellite);
-//    those left, by name when it is not empty (a moved one). In each step a satellite takes the first one
-//    left on the other side, in list order.
+//  - satellites in the same slot at the same position are one, unless both have names and they differ (a
+//    nameless satellite given a name is the same satellite); the others are paired by name and position;
+//    those left, by position and band (a renamed satellite); those left, by name when it is not empty (a
+//    moved one). In each step a satellite takes the first one left on the other side, in list order.
 //  - transponders of a paired satellite: same polarity and the same frequency, then same polarity and a
-//    frequency within 2 MHz (the nearest one).
-//  - channels of a paired transponder: on two digital transponders the same channel, then the same three
-//  PIDs,
-//    then the same name; otherwise (analog values are no PIDs) the same channel, then the same name.
+//    frequency within 2 MHz (the nearest one: NearestTransponder, which the import uses too).
+//  - channels of a paired transponder: the same channel, then by the rules of MatchingChannel (the import's
+//    too): on two digital transponders the same video and audio PIDs, then the same name.
 // A thing is changed when a value of its own differs: satellite name, position, DiSEqC code; transponder
 // frequency, symbol rate, FEC; channel name and its three values. Something added or removed is counted once:
 // the transponders and channels of an added satellite are not counted again. Lists whose paired entries stand
 // in another order are reported too (a sort is a difference: it changes the slots the file stores).
 // Things at the same row with the same key pair first without hashing; the rest pair by hash per step, except
-// the 2 MHz step, which compares the transponders left over of one satellite with each other (at most
-// 120 x 120). A full database (156 x 120 x 32) compares in about 10 ms, and in about 0.15 s when every
-// channel list has moved.
+// the 2 MHz step and the channel rules, which compare the things left over of one list with each other (at
+// most 120 x 120 or 32 x 32). A full database (156 x 120 x 32) compares in about 10 ms, and in about 0.15 s
+// when every channel list has moved.
 
 enum class DiffKind { Added, Removed, Changed, Reordered };
 enum class DiffLevel { Satellite, Transponder, Channel };

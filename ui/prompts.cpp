@@ -169,29 +169,47 @@ SaveChoice QtPrompts::AskSaveDiscardCancel(const QString& text, const QString&) 
 }
 
 namespace {
-std::optional<QString> RunDialog(const FileDialogRequest& r, QFileDialog::AcceptMode mode) {
+// The chosen files; empty when the user cancels. `several`: an open dialog that takes more than one file.
+QStringList RunDialog(const FileDialogRequest& r, QFileDialog::AcceptMode mode, bool several = false) {
   QFileDialog dialog(QApplication::activeWindow(), r.title,
                      r.initialDir.isEmpty() ? QStringLiteral(".") : r.initialDir);
   dialog.setAcceptMode(mode);
   // ExistingFile refuses a new name in the dialog itself, and asks no overwrite question.
-  dialog.setFileMode(mode == QFileDialog::AcceptOpen || r.existingFile ? QFileDialog::ExistingFile
-                                                                       : QFileDialog::AnyFile);
+  dialog.setFileMode(several                                            ? QFileDialog::ExistingFiles
+                     : mode == QFileDialog::AcceptOpen || r.existingFile ? QFileDialog::ExistingFile
+                                                                         : QFileDialog::AnyFile);
   if (mode == QFileDialog::AcceptSave) dialog.setDefaultSuffix(r.defaultSuffix);
   const QStringList filters = ToQtFilter(r.filter).split(QStringLiteral(";;"), Qt::SkipEmptyParts);
   dialog.setNameFilters(filters);
   if (r.filterIndex >= 1 && r.filterIndex <= filters.size())
     dialog.selectNameFilter(filters[r.filterIndex - 1]);
   if (!r.fileName.isEmpty()) dialog.selectFile(r.fileName);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return dialog.selectedFiles().front();
+  if (dialog.exec() != QDialog::Accepted) return {};
+  return dialog.selectedFiles();
+}
+std::optional<QString> First(const QStringList& files) {
+  if (files.isEmpty()) return std::nullopt;
+  return files.front();
 }
 }  // namespace
 
 std::optional<QString> QtPrompts::ChooseOpenFile(const FileDialogRequest& request) {
-  return RunDialog(request, QFileDialog::AcceptOpen);
+  return First(RunDialog(request, QFileDialog::AcceptOpen));
 }
 std::optional<QString> QtPrompts::ChooseSaveFile(const FileDialogRequest& request) {
-  return RunDialog(request, QFileDialog::AcceptSave);
+  return First(RunDialog(request, QFileDialog::AcceptSave));
+}
+std::optional<QStringList> QtPrompts::ChooseOpenFiles(const FileDialogRequest& request) {
+  QStringList files = RunDialog(request, QFileDialog::AcceptOpen, true);
+  if (files.isEmpty()) return std::nullopt;
+  return files;
+}
+
+std::optional<QString> QtPrompts::ChooseFolder(const FileDialogRequest& r) {
+  const QString folder = QFileDialog::getExistingDirectory(
+      QApplication::activeWindow(), r.title, r.initialDir.isEmpty() ? QStringLiteral(".") : r.initialDir);
+  if (folder.isEmpty()) return std::nullopt;
+  return folder;
 }
 
 void RecordingPrompts::Message(const QString& text, MessageKind kind, const QString& caption,
@@ -221,12 +239,20 @@ bool RecordingPrompts::AskYesNoBeside(const QString& text, const QWidget* keepIn
   return answer;
 }
 
-// The next scripted answer of a file dialog, or a cancel when none is left.
-std::optional<QString> RecordingPrompts::NextFile() {
-  if (files.empty()) return std::nullopt;
-  const std::optional<QString> f = files.front();
-  files.pop_front();
+namespace {
+// The next scripted answer of a dialog, or a cancel when none is left.
+template <class T>
+std::optional<T> TakeFront(std::deque<std::optional<T>>& queue) {
+  std::optional<T> f;
+  if (queue.empty()) return f;
+  f.swap(queue.front());
+  queue.pop_front();
   return f;
+}
+}  // namespace
+
+std::optional<QString> RecordingPrompts::NextFile() {
+  return TakeFront(files);
 }
 
 std::optional<QString> RecordingPrompts::ChooseOpenFile(const FileDialogRequest& request) {
@@ -241,6 +267,18 @@ std::optional<QString> RecordingPrompts::ChooseSaveFile(const FileDialogRequest&
   const std::optional<QString> f = NextFile();
   if (!f) return std::nullopt;
   return WithDefaultSuffix(*f, request.defaultSuffix);  // as the real dialog adds it
+}
+
+std::optional<QStringList> RecordingPrompts::ChooseOpenFiles(const FileDialogRequest& request) {
+  log.push_back(
+      {Entry::Type::OpenFilesDialog, request.fileName, MessageKind::Information, request.title, request, {}});
+  return TakeFront(fileLists);
+}
+
+std::optional<QString> RecordingPrompts::ChooseFolder(const FileDialogRequest& request) {
+  log.push_back(
+      {Entry::Type::FolderDialog, request.initialDir, MessageKind::Information, request.title, request, {}});
+  return NextFile();
 }
 
 QStringList RecordingPrompts::Messages() const {

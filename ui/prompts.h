@@ -61,6 +61,10 @@ class Prompts {
   // File dialogs; nullopt when the user cancels.
   virtual std::optional<QString> ChooseOpenFile(const FileDialogRequest& request) = 0;
   virtual std::optional<QString> ChooseSaveFile(const FileDialogRequest& request) = 0;
+  // Several existing files at once; nullopt when the user cancels.
+  virtual std::optional<QStringList> ChooseOpenFiles(const FileDialogRequest& request) = 0;
+  // An existing folder (the request's filter is not used); nullopt when the user cancels.
+  virtual std::optional<QString> ChooseFolder(const FileDialogRequest& request) = 0;
 
   void Error(const QString& text) { Message(text, MessageKind::Error); }
 };
@@ -73,6 +77,8 @@ class QtPrompts : public Prompts {
   SaveChoice AskSaveDiscardCancel(const QString& text, const QString& caption) override;
   std::optional<QString> ChooseOpenFile(const FileDialogRequest& request) override;
   std::optional<QString> ChooseSaveFile(const FileDialogRequest& request) override;
+  std::optional<QStringList> ChooseOpenFiles(const FileDialogRequest& request) override;
+  std::optional<QString> ChooseFolder(const FileDialogRequest& request) override;
 };
 
 // Where a box of `box` size (its frame included) goes so that `keep` stays in sight, all in screen
@@ -88,7 +94,15 @@ QString ToQtFilter(const QString& programFilter);
 class RecordingPrompts : public Prompts {
  public:
   struct Entry {
-    enum class Type { Message, Question, SaveQuestion, OpenDialog, SaveDialog } type;
+    enum class Type {
+      Message,
+      Question,
+      SaveQuestion,
+      OpenDialog,
+      SaveDialog,
+      OpenFilesDialog,
+      FolderDialog
+    } type;
     QString text;  // message or question text; for a dialog, the proposed file name
     MessageKind kind = MessageKind::Information;
     QString caption;
@@ -104,10 +118,13 @@ class RecordingPrompts : public Prompts {
   SaveChoice AskSaveDiscardCancel(const QString& text, const QString& caption) override;
   std::optional<QString> ChooseOpenFile(const FileDialogRequest& request) override;
   std::optional<QString> ChooseSaveFile(const FileDialogRequest& request) override;
+  std::optional<QStringList> ChooseOpenFiles(const FileDialogRequest& request) override;
+  std::optional<QString> ChooseFolder(const FileDialogRequest& request) override;
 
-  std::deque<bool> answers;                  // for AskYesNo
-  std::deque<SaveChoice> saveChoices;        // for AskSaveDiscardCancel
-  std::deque<std::optional<QString>> files;  // for the file dialogs
+  std::deque<bool> answers;                          // for AskYesNo
+  std::deque<SaveChoice> saveChoices;                // for AskSaveDiscardCancel
+  std::deque<std::optional<QString>> files;          // for the file dialogs and the folder dialog
+  std::deque<std::optional<QStringList>> fileLists;  // for the several-files dialog
   std::vector<Entry> log;
 
   // The texts of all messages (not questions or dialogs), in order.

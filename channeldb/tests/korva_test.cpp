@@ -282,14 +282,43 @@ TEST_F(KorvaFile, FailedSaveWritesNothingAndSaysWhy) {
     for (int t = 0; t < 26; ++t)
       SetTransponder(*noisy.image, s, t, {static_cast<int>(next()), 1, static_cast<int>(next()), 2});
   EXPECT_EQ(noisy.Save(Path("keep.tpd")), KORVA_SAVE_PACKED_TOO_BIG);
+  EXPECT_EQ(korva::MeasureSave(noisy.image->bytes.data(), noisy.names->bytes.data(), noisy.channels->bytes.data())
+                .result,
+            KORVA_SAVE_PACKED_TOO_BIG);
   // Random names and channels do not fit the outer block's room.
   Buffers crowded;
   DELVO_LoadDefaultData(crowded.image->bytes.data());
   for (auto& c : crowded.names->bytes) c = static_cast<std::uint8_t>(next());
   for (auto& c : crowded.channels->bytes) c = static_cast<std::uint8_t>(next());
   EXPECT_EQ(crowded.Save(Path("keep.tpd")), KORVA_SAVE_INNER_TOO_BIG);
+  EXPECT_EQ(
+      korva::MeasureSave(crowded.image->bytes.data(), crowded.names->bytes.data(), crowded.channels->bytes.data())
+          .result,
+      KORVA_SAVE_INNER_TOO_BIG);
   EXPECT_EQ(ReadFile(Path("keep.tpd")), (std::vector<std::uint8_t>{1, 2, 3}));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1) << "no temporary file left behind";
+}
+
+// Measuring tells the sizes a save then writes, and leaves what the next save carries over alone.
+TEST_F(KorvaFile, MeasuringASaveTellsItsSizes) {
+  Buffers loaded;
+  DELVO_LoadDefaultData(loaded.image->bytes.data());
+  ASSERT_EQ(loaded.Save(Path("a.tpd")), KORVA_SAVE_OK);
+  std::vector<std::uint8_t> file = ReadFile(Path("a.tpd"));
+  file[0x6F00] = 0x5A;  // something the next save carries over
+  WriteFile(Path("a.tpd"), file);
+  loaded.Load(Path("a.tpd"));
+
+  const korva::SaveMeasure m =
+      korva::MeasureSave(loaded.image->bytes.data(), loaded.names->bytes.data(), loaded.channels->bytes.data());
+  EXPECT_EQ(m.result, KORVA_SAVE_OK);
+  ASSERT_EQ(loaded.Save(Path("b.tpd")), KORVA_SAVE_OK);
+  const std::vector<std::uint8_t> saved = ReadFile(Path("b.tpd"));
+  EXPECT_EQ(orvane::bytes::GetU32LE(saved, 4), m.innerBytes);
+  EXPECT_EQ(saved[0x6F00], 0x5A);
+  std::vector<std::uint8_t> inner(0xB000);
+  orvane::lzss::Decode(std::span(saved).subspan(8, m.innerBytes), inner);
+  EXPECT_EQ(orvane::bytes::GetU32LE(inner, 4), m.packedBytes);
 }
 
 // A save writes the file the user means: through links, keeping its mode and its links, never over a FIFO or a

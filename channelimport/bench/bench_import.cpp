@@ -1,7 +1,9 @@
 // Reading today's channel data: a full-size satellites.xml (212 satellites x 16 transponders, made up), a
 // 2,000-service lamedb (made up) and Debian's scan tables for DVB-S (the whole folder, from disk). For each:
-// the read time (median of several runs) and the peak heap memory of one read. Memory is counted at the
-// allocator (every operator new), as the kernel's peak-RSS mark is not kept exactly on every system.
+// the read time (median of several runs) and the peak heap memory of one read; then the plan of merging it
+// into the built-in defaults, the report the import window shows and the apply, timed the same way. Memory is
+// counted at the allocator (every operator new), as the kernel's peak-RSS mark is not kept exactly on every
+// system.
 #include <malloc.h>
 
 #include <algorithm>
@@ -11,12 +13,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "channeldb/include/korva.h"
+#include "channeldb/records.h"
 #include "channelimport/bench/synthetic_sources.h"
 #include "channelimport/channel_sources.h"
+#include "channelimport/merge.h"
+#include "editor/database_report.h"
 
 namespace {
 std::atomic<long long> g_live{0};
@@ -115,6 +122,71 @@ void Measure(const char* what, double inputMB, const std::function<std::vector<S
               ms[ms.size() / 2], ms.front(), ms.back(), kRuns, kGoalMs, peak);
 }
 
+// Merges `files` into the built-in defaults as the import window does: a first plan, the same plan made again
+// into the storage of the first (every check box and mode change), the report the window shows, and the
+// apply. Median times and the peak memory of each.
+void MeasureMerge(const std::vector<SourceFile>& files) {
+  namespace ci = orvane::channelimport;
+  auto image = std::make_unique<SatelliteImage>();
+  auto names = std::make_unique<SatelliteNameTable>();
+  auto channels = std::make_unique<ChannelTable>();
+  auto model = std::make_unique<DATABASESATELLITETABLE>();
+  DELVO_LoadDefaultData(image->bytes.data());
+  ImageToModel(*image, *names, *channels, *model);
+
+  struct Figure {
+    std::vector<double> ms;
+    double peak = 0;
+    void Add(double t) {
+      ms.push_back(t);
+      peak = std::max(peak, PeakMiB());
+    }
+    double Median() {
+      std::sort(ms.begin(), ms.end());
+      return ms[ms.size() / 2];
+    }
+  } plan, again, report, apply;
+  auto since = [](std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  };
+  ci::ImportPlan reused = ci::PlanImport(*model, files, {});
+  for (int run = 0; run < kRuns; ++run) {
+    ResetPeak();
+    auto t0 = std::chrono::steady_clock::now();
+    const ci::ImportPlan fresh = ci::PlanImport(*model, files, {});
+    plan.Add(since(t0));
+
+    ResetPeak();
+    t0 = std::chrono::steady_clock::now();
+    ci::PlanImport(*model, files, {}, reused);
+    again.Add(since(t0));
+
+    ResetPeak();
+    t0 = std::chrono::steady_clock::now();
+    const std::string text =
+        orvane::editor::DiffReport(*model, *reused.result, reused.diff, "a", "b") + ci::LeftOutReport(reused);
+    report.Add(since(t0));
+
+    auto target = std::make_unique<DATABASESATELLITETABLE>(*model);
+    ResetPeak();
+    t0 = std::chrono::steady_clock::now();
+    ci::ApplyImport(reused, *target);
+    apply.Add(since(t0));
+  }
+  std::printf(
+      "  merged into the built-in defaults: %d of 3,999 transponders, %d of 400 channels after, %zu "
+      "things left out, %zu satellites changed\n",
+      reused.transponders, reused.channels, reused.leftOut.size(), reused.changedSlots.size());
+  std::printf(
+      "  plan: median %.2f ms, peak memory %.2f MiB; made again into the same plan: median %.2f ms, peak "
+      "memory %.2f MiB\n",
+      plan.Median(), plan.peak, again.Median(), again.peak);
+  std::printf(
+      "  comparison report and left-out list: median %.2f ms; apply: median %.2f ms, peak memory %.2f "
+      "MiB (goal < %.0f ms each)\n",
+      report.Median(), apply.Median(), apply.peak, kGoalMs);
+}
+
 }  // namespace
 
 int main() {
@@ -122,10 +194,12 @@ int main() {
   const std::string xml = ci::bench::SyntheticSatellitesXml();
   Measure("satellites.xml, 212 satellites x 16 transponders", xml.size() / 1e6,
           [&] { return std::vector<SourceFile>{ci::ParseSource(xml, "satellites.xml")}; });
+  MeasureMerge({ci::ParseSource(xml, "satellites.xml")});
 
   const std::string lamedb = ci::bench::SyntheticLamedb();
   Measure("lamedb, 2,000 services", lamedb.size() / 1e6,
           [&] { return std::vector<SourceFile>{ci::ParseSource(lamedb, "lamedb")}; });
+  MeasureMerge({ci::ParseSource(lamedb, "lamedb")});
 
   std::error_code ec;
   if (!std::filesystem::is_directory(kScanTables, ec)) {
@@ -137,5 +211,6 @@ int main() {
     if (e.is_regular_file(ec)) bytes += static_cast<double>(e.file_size(ec));
   Measure("the scan tables of /usr/share/dvb/dvb-s, read from disk", bytes / 1e6,
           [&] { return ci::ReadSources(kScanTables); });
+  MeasureMerge(ci::ReadSources(kScanTables));
   return 0;
 }

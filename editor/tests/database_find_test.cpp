@@ -83,6 +83,36 @@ TEST(FindInDatabase, NextMatchStepsOnAndWraps) {
   EXPECT_EQ(ed::NextMatch({}, {0, 0, 0}), -1);
 }
 
+// What the comparison and the import count as the same transponder and the same channel.
+TEST(FindingAgain, NearestTransponderAndMatchingChannel) {
+  DATABASESATELLITEINFO sat;
+  sat.transponders[0] = Tp(11000, 27500, H);
+  sat.transponders[1] = Tp(11003, 27500, H);
+  sat.transponders[2] = Tp(11001, 27500, V);
+  sat.transponders[3] = Tp(11005, 27500, H);
+  struct Case {
+    int frequency, polarity;
+    int row;
+  } cases[] = {{11000, H, 0}, {11001, H, 0},  {11002, H, 1},  {11004, H, 1},  // equally near: the first
+               {11001, V, 2}, {10997, H, -1}, {11008, H, -1}, {11005, H, 3}};
+  for (const auto& c : cases)
+    EXPECT_EQ(ed::NearestTransponder(sat, 4, c.frequency, c.polarity), c.row)
+        << c.frequency << " " << c.polarity;
+  EXPECT_EQ(ed::NearestTransponder(sat, 3, 11005, H), 1) << "rows beyond the count are not looked at";
+  EXPECT_EQ(ed::NearestTransponder(sat, 4, 11001, H, [](int r) { return r == 0; }), 1) << "skipped rows";
+
+  const auto digital = Tp(11000, 27500, H, kFec34, {Ch(101, 102, 103, "One"), Ch(201, 202, 203, "Two")});
+  using R = ed::ChannelRule;
+  EXPECT_EQ(ed::MatchingChannel(digital, 2, R::SamePids, 201, 202, "x"), 1);
+  EXPECT_EQ(ed::MatchingChannel(digital, 2, R::SamePids, 201, 203, "Two"), -1) << "audio PID differs";
+  EXPECT_EQ(ed::MatchingChannel(digital, 2, R::SameName, 1, 2, "Two"), 1);
+  EXPECT_EQ(ed::MatchingChannel(digital, 1, R::SameName, 1, 2, "Two"), -1);
+  const auto analog = Tp(3600, 0, H, 0, {Ch(720, 720, 1, "TV")});
+  EXPECT_EQ(ed::MatchingChannel(analog, 1, R::SamePids, 720, 720, "x"), -1)
+      << "audio frequencies are no PIDs";
+  EXPECT_EQ(ed::MatchingChannel(analog, 1, R::SameName, 0, 0, "TV"), 0);
+}
+
 TEST(DuplicateTransponderRows, RowsThatRepeatAKeptOne) {
   struct Case {
     const char* what;

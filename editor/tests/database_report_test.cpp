@@ -63,6 +63,9 @@ std::unique_ptr<DATABASESATELLITETABLE> Base() {
   Put(*db, 2, "Old Sat", 300, {Tp(3600, 0, H, 0, {Ch(720, 720, 1, "TV1"), Ch(720, 720, 1, "TV2")})});
   Put(*db, 3, "Eutelsat 10A(C)", 100, {Tp(3700, 27500, H)});
   Put(*db, 4, "Eutelsat 10A(KU)", 100, {Tp(11000, 27500, H)});
+  Put(*db, 5, "", 70, {Tp(11000, 27500, H)});
+  Put(*db, 6, "", 70, {Tp(11000, 27500, H)});
+  Put(*db, 7, "", 70, {Tp(11000, 27500, H)});
   return db;
 }
 
@@ -146,6 +149,19 @@ TEST(CompareDatabases, WhatIsTheSameThing) {
        {},
        {}},
       {"DiSEqC code", [](Db& db) { db.satellites[1].diseqc = 4; }, {0, 0, 1, 0}, {}, {}},
+      {"a nameless satellite named, with a transponder of another band: the same satellite",
+       [](Db& db) {
+         db.satellites[5].name = "Nilesat";
+         db.satellites[5].transponders[1] = Tp(3700, 27500, H);
+       },
+       {0, 0, 1, 0},
+       {1, 0, 0, 0},
+       {}},
+      {"of two nameless satellites at one position the first named: no other order",
+       [](Db& db) { db.satellites[6].name = "Eutelsat 7B"; },
+       {0, 0, 1, 0},
+       {},
+       {}},
       {"renamed and moved: another satellite",
        [](Db& db) {
          db.satellites[1].name = "Hotbird";
@@ -203,6 +219,16 @@ TEST(CompareDatabases, WhatIsTheSameThing) {
        {0, 0, 1, 0}},
       {"channel PIDs and name",
        [&](Db& db) { astraTp(db).channels[0] = Ch(110, 111, 112, "ARD"); },
+       {},
+       {},
+       {1, 1, 0, 0}},
+      {"channel PCR PID and name, same video and audio PIDs",
+       [&](Db& db) { astraTp(db).channels[0] = Ch(100, 101, 110, "ARD"); },
+       {},
+       {},
+       {0, 0, 1, 0}},
+      {"channel audio PID and name",
+       [&](Db& db) { astraTp(db).channels[0] = Ch(100, 105, 102, "ARD"); },
        {},
        {},
        {1, 1, 0, 0}},

@@ -48,11 +48,17 @@ TEST(Prompts, RecorderAnswersFromItsScriptAndIsInstalledForAScope) {
     EXPECT_EQ(p.ChooseOpenFile({}), QString("a.tpd"));
     EXPECT_EQ(p.ChooseSaveFile({}), std::nullopt);  // nothing scripted: cancelled
     p.Error("File not found");
+    rec.fileLists = {QStringList{"a.xml", "b.xml"}};
+    rec.files = {QString("dvb-s")};
+    EXPECT_EQ(p.ChooseOpenFiles({}), QStringList({"a.xml", "b.xml"}));
+    EXPECT_EQ(p.ChooseOpenFiles({}), std::nullopt);
+    EXPECT_EQ(p.ChooseFolder({}), QString("dvb-s"));
   }
   EXPECT_EQ(&app.prompts(), real);
   EXPECT_EQ(rec.Messages(), QStringList({"Success", "File not found"}));
-  ASSERT_EQ(rec.log.size(), 6u);
+  ASSERT_EQ(rec.log.size(), 9u);
   EXPECT_EQ(rec.log[5].kind, MessageKind::Error);
+  EXPECT_EQ(rec.log[8].type, RecordingPrompts::Entry::Type::FolderDialog);
 }
 
 // Every box the real prompts show carries the program's name as its title, whatever window asks.
