@@ -20,7 +20,10 @@ std::string WithLine(const std::string& file, int line, const std::string& reaso
 }  // namespace
 
 SourceError::SourceError(std::string file, int line, const std::string& reason)
-    : std::runtime_error(WithLine(file, line, reason)), file_(std::move(file)), line_(line), reason_(reason) {}
+    : std::runtime_error(WithLine(file, line, reason)),
+      file_(std::move(file)),
+      line_(line),
+      reason_(reason) {}
 
 std::string PositionText(std::uint32_t eastTenths) {
   eastTenths %= kFullCircle;
@@ -82,10 +85,16 @@ const char* FormatName(SourceFormat format) {
   return "?";
 }
 
+namespace {
+constexpr const char* kNoChannelList = "not a satellites.xml, dvbv5 scan table, lamedb or CSV file";
+// Every kind shows itself within its first lines.
+constexpr std::size_t kKindShownWithin = 64 * 1024;
+}  // namespace
+
 SourceFile ParseSource(std::string_view content, const std::string& path) {
   if (content.empty()) throw SourceError(path, 0, "empty file");
   const auto format = DetectFormat(content);
-  if (!format) throw SourceError(path, 0, "not a satellites.xml, dvbv5 scan table, lamedb or CSV file");
+  if (!format) throw SourceError(path, 0, kNoChannelList);
   switch (*format) {
     case SourceFormat::SatellitesXml:
       return ReadSatellitesXml(content, path);
@@ -128,8 +137,29 @@ std::vector<SourceFile> ReadSources(const std::string& fileOrFolder) {
   std::sort(names.begin(), names.end());
   std::vector<SourceFile> sources;
   sources.reserve(names.size());
-  for (const std::string& name : names)
-    sources.push_back(ReadSourceFile((fs::path(fileOrFolder) / name).string()));
+  bool anyRead = false;
+  for (const std::string& name : names) {
+    const std::string path = (fs::path(fileOrFolder) / name).string();
+    std::vector<std::uint8_t> start;
+    try {
+      start = files::ReadFileStart(path, kKindShownWithin);
+    } catch (const files::FileError& e) {
+      throw SourceError(path, 0, e.reason());
+    }
+    const std::string_view head(reinterpret_cast<const char*>(start.data()), start.size());
+    if (head.empty() || !DetectFormat(head)) {
+      SourceFile passed;
+      passed.path = path;
+      passed.report.passedOver = head.empty() ? "empty file" : kNoChannelList;
+      sources.push_back(std::move(passed));
+      continue;
+    }
+    sources.push_back(ReadSourceFile(path));
+    anyRead = true;
+  }
+  if (!anyRead)
+    throw SourceError(fileOrFolder, 0,
+                      std::string("the folder holds no channel list: every file is ") + kNoChannelList);
   return sources;
 }
 

@@ -60,6 +60,9 @@ struct ReadReport {
   std::map<std::string, int> leftOut;
   int namesCut = 0;       // names longer than what a save keeps, cut to it
   int namesReplaced = 0;  // names with a character that has no Latin-1 form (each such character became '?')
+  // A file of a folder that is none of the four kinds (a README beside the lists) is passed over, not read:
+  // why. Empty for a file that was read.
+  std::string passedOver;
 };
 
 // One file read.
@@ -101,8 +104,9 @@ const char* FormatName(SourceFormat format);  // "satellites.xml", "dvbv5 scan t
 SourceFile ParseSource(std::string_view content, const std::string& path);
 // Reads the file at `path` (regular files only, at most kMaxSourceBytes). Throws SourceError.
 SourceFile ReadSourceFile(const std::string& path);
-// A file, or every regular file of a folder (not its subfolders) in name order. Throws SourceError at the first
-// file that fails.
+// A file, or every regular file of a folder (not its subfolders) in name order. In a folder, a file that is
+// none of the four kinds is passed over (a SourceFile without satellites whose report says why); a folder
+// with no channel list at all is an error. Throws SourceError at the first file that fails.
 std::vector<SourceFile> ReadSources(const std::string& fileOrFolder);
 inline constexpr std::size_t kMaxSourceBytes = 64u << 20;
 

@@ -761,6 +761,10 @@ std::string LeftOutReport(const ImportPlan& plan) {
   std::string out;
   for (const auto& file : plan.files) {
     const ReadReport& r = file.report;
+    if (!r.passedOver.empty()) {
+      out += file.path + ": passed over: " + r.passedOver + '\n';
+      continue;
+    }
     std::string kinds;
     for (const auto& [kind, count] : r.leftOut) {
       if (count == 0) continue;

@@ -149,8 +149,9 @@ TEST(Detection, FromTheContentAlone) {
   for (const auto& c : cases) EXPECT_EQ(DetectFormat(c.content), c.format) << c.content;
 }
 
-// Regular files in name order, not the hidden ones nor subfolders; the first bad file stops the reading.
-TEST(ReadSources, FolderInNameOrderStoppingAtTheFirstBadFile) {
+// Regular files in name order, not the hidden ones nor subfolders; a file that is no channel list (a README
+// beside the tables) is passed over and said, a channel list that is bad stops the reading.
+TEST(ReadSources, FolderInNameOrderPassingOverWhatIsNoChannelList) {
   TempDir dir;
   const std::string block = kDvbBlock + "SYMBOL_RATE = 27500000\n";
   dir.Write("B-13.0E", block);
@@ -158,20 +159,30 @@ TEST(ReadSources, FolderInNameOrderStoppingAtTheFirstBadFile) {
   dir.Write(".hidden", "rubbish");
   std::filesystem::create_directory(dir.path / "sub");
   dir.Write("sub/C-1.0W", "rubbish");
+  dir.Write("README", "Scan tables\n");
   const auto files = ReadSources(dir.path.string());
-  ASSERT_EQ(files.size(), 2u);
+  ASSERT_EQ(files.size(), 3u);
   EXPECT_EQ(files[0].satellites.at(0).name, "A");
   EXPECT_EQ(files[1].satellites.at(0).name, "B");
+  EXPECT_TRUE(files[2].satellites.empty());
+  EXPECT_EQ(files[2].report.passedOver, "not a satellites.xml, dvbv5 scan table, lamedb or CSV file");
   EXPECT_EQ(ReadSources(files[0].path).size(), 1u);
+  // Named on its own, such a file is an error.
+  EXPECT_THROW(ReadSources(files[2].path), SourceError);
 
-  dir.Write("Z-readme.txt", "Scan tables\n");
+  dir.Write("Z-1.0W", "[CHANNEL]\nDELIVERY_SYSTEM = DVBS\nFREQUENCY = 11x\n");
   try {
     ReadSources(dir.path.string());
     ADD_FAILURE() << "no error";
   } catch (const SourceError& e) {
-    EXPECT_EQ(e.file(), (dir.path / "Z-readme.txt").string());
+    EXPECT_EQ(e.file(), (dir.path / "Z-1.0W").string());
+    EXPECT_GT(e.line(), 0);
   }
   EXPECT_THROW(ReadSources((dir.path / "none").string()), SourceError);
+
+  TempDir notes;
+  notes.Write("README", "Scan tables\n");
+  EXPECT_THROW(ReadSources(notes.path.string()), SourceError);
 }
 
 }  // namespace
