@@ -4,17 +4,14 @@
 // into the built-in defaults, the report the import window shows and the apply, timed the same way. Memory is
 // counted at the allocator (every operator new), as the kernel's peak-RSS mark is not kept exactly on every
 // system.
-#include <malloc.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -23,62 +20,17 @@
 #include "channelimport/bench/synthetic_sources.h"
 #include "channelimport/channel_sources.h"
 #include "channelimport/merge.h"
+#include "common/heap_peak.h"
 #include "editor/database_report.h"
 
 namespace {
-std::atomic<long long> g_live{0};
-std::atomic<long long> g_peak{0};
 
-void* Counted(std::size_t n) {
-  void* p = std::malloc(n ? n : 1);
-  if (p == nullptr) throw std::bad_alloc();
-  const long long now = g_live += static_cast<long long>(malloc_usable_size(p));
-  long long peak = g_peak.load();
-  while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
-  }
-  return p;
-}
-void Uncounted(void* p) {
-  if (p == nullptr) return;
-  g_live -= static_cast<long long>(malloc_usable_size(p));
-  std::free(p);
-}
-}  // namespace
-
-void* operator new(std::size_t n) {
-  return Counted(n);
-}
-void* operator new[](std::size_t n) {
-  return Counted(n);
-}
-void operator delete(void* p) noexcept {
-  Uncounted(p);
-}
-void operator delete[](void* p) noexcept {
-  Uncounted(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  Uncounted(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  Uncounted(p);
-}
-
-namespace {
-
+using orvane::bench::PeakMiB;
+using orvane::bench::ResetPeak;
 using orvane::channelimport::SourceFile;
 constexpr int kRuns = 15;
 constexpr double kGoalMs = 100;
 constexpr const char* kScanTables = "/usr/share/dvb/dvb-s";
-
-long long g_base = 0;
-void ResetPeak() {
-  g_base = g_live.load();
-  g_peak = g_base;
-}
-double PeakMiB() {
-  return static_cast<double>(g_peak.load() - g_base) / 1048576.0;
-}
 
 struct Counts {
   int files = 0, satellites = 0, transponders = 0, channels = 0, leftOut = 0;

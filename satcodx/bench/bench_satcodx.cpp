@@ -2,73 +2,25 @@
 // own (the model is allocated before measuring, as the program owns it for its whole run). Memory is counted
 // at the allocator (every operator new), since the kernel's peak-RSS mark is not kept exactly on every
 // system.
-#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "common/heap_peak.h"
 #include "satcodx/satcodx_import.h"
 
 namespace {
-std::atomic<long long> g_live{0};
-std::atomic<long long> g_peak{0};
 
-void* Counted(std::size_t n) {
-  void* p = std::malloc(n ? n : 1);
-  if (p == nullptr) throw std::bad_alloc();
-  const long long now = g_live += static_cast<long long>(malloc_usable_size(p));
-  long long peak = g_peak.load();
-  while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
-  }
-  return p;
-}
-void Uncounted(void* p) {
-  if (p == nullptr) return;
-  g_live -= static_cast<long long>(malloc_usable_size(p));
-  std::free(p);
-}
-}  // namespace
-
-void* operator new(std::size_t n) {
-  return Counted(n);
-}
-void* operator new[](std::size_t n) {
-  return Counted(n);
-}
-void operator delete(void* p) noexcept {
-  Uncounted(p);
-}
-void operator delete[](void* p) noexcept {
-  Uncounted(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  Uncounted(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  Uncounted(p);
-}
-
-namespace {
-
-// Heap bytes above the current level at the peak of what follows a call of ResetPeak.
-long long g_base = 0;
-void ResetPeak() {
-  g_base = g_live.load();
-  g_peak = g_base;
-}
-double PeakMiB() {
-  return static_cast<double>(g_peak.load() - g_base) / 1048576.0;
-}
+using orvane::bench::PeakMiB;
+using orvane::bench::ResetPeak;
 
 constexpr int kListings = 150;
 constexpr int kRecordsPerListing = 3000;
