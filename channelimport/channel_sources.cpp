@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "channelimport/source_readers.h"
+#include "channelimport/source_readers_internal.h"
 #include "common/file_io.h"
 
 namespace orvane::channelimport {
@@ -95,7 +95,11 @@ SourceFile ParseSource(std::string_view content, const std::string& path) {
   if (content.empty()) throw SourceError(path, 0, "empty file");
   const auto format = DetectFormat(content);
   if (!format) throw SourceError(path, 0, kNoChannelList);
-  switch (*format) {
+  return ParseSourceAs(*format, content, path);
+}
+
+SourceFile ParseSourceAs(SourceFormat format, std::string_view content, const std::string& path) {
+  switch (format) {
     case SourceFormat::SatellitesXml:
       return ReadSatellitesXml(content, path);
     case SourceFormat::Dvbv5:

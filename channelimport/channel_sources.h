@@ -102,6 +102,8 @@ const char* FormatName(SourceFormat format);  // "satellites.xml", "dvbv5 scan t
 // Reads one file of any of the four kinds. `content` is the file's bytes, `path` names it in origins and
 // errors (and gives a dvbv5 table its position). Throws SourceError.
 SourceFile ParseSource(std::string_view content, const std::string& path);
+// Reads `content` as `format`, whatever it looks like (one reader alone, for tests and fuzzing).
+SourceFile ParseSourceAs(SourceFormat format, std::string_view content, const std::string& path);
 // Reads the file at `path` (regular files only, at most kMaxSourceBytes). Throws SourceError.
 SourceFile ReadSourceFile(const std::string& path);
 // A file, or every regular file of a folder (not its subfolders) in name order. In a folder, a file that is

@@ -9,8 +9,8 @@
 #include <tuple>
 #include <vector>
 
-#include "channelimport/reader_support.h"
-#include "channelimport/source_readers.h"
+#include "channelimport/reader_support_internal.h"
+#include "channelimport/source_readers_internal.h"
 #include "editor/editor_core.h"
 
 namespace orvane::channelimport {

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "channelimport/reader_support.h"
-#include "channelimport/source_readers.h"
+#include "channelimport/reader_support_internal.h"
+#include "channelimport/source_readers_internal.h"
 #include "satcodx/text_io.h"
 
 namespace orvane::channelimport {

@@ -1,4 +1,4 @@
-#include "channelimport/reader_support.h"
+#include "channelimport/reader_support_internal.h"
 
 #include <charconv>
 

@@ -3,9 +3,9 @@
 // attributes (flags, modulation, is_id, pls_mode, pls_code, ...), are read over.
 #include <string>
 
-#include "channelimport/reader_support.h"
-#include "channelimport/source_readers.h"
-#include "channelimport/xml_scanner.h"
+#include "channelimport/reader_support_internal.h"
+#include "channelimport/source_readers_internal.h"
+#include "channelimport/xml_scanner_internal.h"
 
 namespace orvane::channelimport {
 

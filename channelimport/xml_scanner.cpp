@@ -1,12 +1,12 @@
-#include "channelimport/xml_scanner.h"
+#include "channelimport/xml_scanner_internal.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
 
 #include "channelimport/channel_sources.h"
-#include "channelimport/reader_support.h"
-#include "channelimport/source_readers.h"
+#include "channelimport/reader_support_internal.h"
+#include "channelimport/source_readers_internal.h"
 #include "common/latin1_utf8.h"
 
 namespace orvane::channelimport {

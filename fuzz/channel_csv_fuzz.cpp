@@ -3,13 +3,13 @@
 #include <cstdint>
 #include <string>
 
-#include "channelimport/source_readers.h"
+#include "channelimport/channel_sources.h"
 #include "fuzz/channel_source_checks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   namespace ci = orvane::channelimport;
   const std::string_view content(reinterpret_cast<const char*>(data), size);
-  orvane::fuzz::FuzzReader(ci::ReadCsv, content, "channels.csv");
+  orvane::fuzz::FuzzReader(orvane::fuzz::ReadAs<ci::SourceFormat::Csv>, content, "channels.csv");
   orvane::fuzz::FuzzReader(ci::ParseSource, content, "channels.csv");
   return 0;
 }

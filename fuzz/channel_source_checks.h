@@ -57,4 +57,10 @@ void FuzzReader(Reader read, std::string_view content, const std::string& path) 
   }
 }
 
+// One reader alone, as FuzzReader takes it.
+template <channelimport::SourceFormat kFormat>
+channelimport::SourceFile ReadAs(std::string_view content, const std::string& path) {
+  return channelimport::ParseSourceAs(kFormat, content, path);
+}
+
 }  // namespace orvane::fuzz

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "channelimport/source_readers.h"
+#include "channelimport/channel_sources.h"
 #include "fuzz/channel_source_checks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path =
       newline == std::string_view::npos ? "Fuzz-13.0E" : "tables/" + std::string(content.substr(0, newline));
   if (newline != std::string_view::npos) content.remove_prefix(newline + 1);
-  orvane::fuzz::FuzzReader(ci::ReadDvbv5, content, path);
+  orvane::fuzz::FuzzReader(orvane::fuzz::ReadAs<ci::SourceFormat::Dvbv5>, content, path);
   orvane::fuzz::FuzzReader(ci::ParseSource, content, path);
   return 0;
 }

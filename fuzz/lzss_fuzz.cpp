@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "channeldb/lzss.h"
-#include "channeldb/tests/lzss_reference.h"
+#include "channeldb/reference/lzss_reference.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static std::vector<std::uint8_t> out(4096);

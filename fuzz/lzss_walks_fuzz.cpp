@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "channeldb/lzss.h"
-#include "channeldb/tests/lzss_reference.h"
+#include "channeldb/reference/lzss_reference.h"
 
 namespace orvane::lzss_portable {
 std::vector<std::uint8_t> Encode(std::span<const std::uint8_t> input);

@@ -11,8 +11,8 @@
 #include "channeldb/lzss.h"
 #include "channeldb/records.h"
 #include "pictures/lzsscompress/lzsscompress.h"
-#include "../tests/lzss_reference.h"
-#include "../tests/test_data.h"
+#include "channeldb/reference/lzss_reference.h"
+#include "channeldb/reference/lzss_inputs.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "lzss_reference.h"
-#include "test_data.h"
+#include "channeldb/reference/lzss_reference.h"
+#include "channeldb/reference/lzss_inputs.h"
 
 using orvane::lzss::Decode;
 using orvane::lzss::Encode;

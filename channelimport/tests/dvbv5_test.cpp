@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "channelimport/reader_support.h"
-#include "channelimport/source_readers.h"
+#include "channelimport/reader_support_internal.h"
+#include "channelimport/source_readers_internal.h"
 #include "channelimport/tests/source_test_support.h"
 
 namespace orvane::channelimport {

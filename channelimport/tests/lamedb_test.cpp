@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "channelimport/reader_support.h"
-#include "channelimport/source_readers.h"
+#include "channelimport/reader_support_internal.h"
+#include "channelimport/source_readers_internal.h"
 #include "channelimport/tests/source_test_support.h"
 
 namespace orvane::channelimport {

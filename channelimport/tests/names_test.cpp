@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "channelimport/reader_support.h"
+#include "channelimport/reader_support_internal.h"
 #include "common/latin1_utf8.h"
 
 namespace orvane::channelimport {

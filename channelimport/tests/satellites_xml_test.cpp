@@ -3,8 +3,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "channelimport/reader_support.h"
-#include "channelimport/source_readers.h"
+#include "channelimport/reader_support_internal.h"
+#include "channelimport/source_readers_internal.h"
 #include "channelimport/tests/source_test_support.h"
 
 namespace orvane::channelimport {

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <string>
 
-#include "channeldb/tests/lzss_reference.h"
-#include "channeldb/tests/test_data.h"
+#include "channeldb/reference/lzss_reference.h"
+#include "channeldb/reference/lzss_inputs.h"
 #include "classic_decoder.h"
 
 using Bytes = std::vector<std::uint8_t>;

@@ -1,4 +1,4 @@
-#include "lzss_reference.h"
+#include "channeldb/reference/lzss_reference.h"
 
 #include <memory>
 
