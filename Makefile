@@ -29,11 +29,11 @@ test-asan:
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan
 
-# Only the tests labelled "threads" (serial port and transfer engine) run under ThreadSanitizer.
+# Only the tests labelled "threads" (serial port, transfer engine, transfer windows) run under ThreadSanitizer.
 test-tsan:
-	@if grep -rqs 'LABELS.*threads' --include=CMakeLists.txt . ; then \
-	  cmake --preset tsan && cmake --build --preset tsan -j $(JOBS) --target orvane_threads_tests && ctest --preset tsan ; \
-	else echo "test-tsan: no thread tests yet"; fi
+	cmake --preset tsan
+	cmake --build --preset tsan -j $(JOBS) --target orvane_threads_tests
+	ctest --preset tsan
 
 # A short run of each fuzz target under the sanitizers; `make fuzz` runs them for longer.
 test-fuzz:

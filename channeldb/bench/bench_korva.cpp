@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "channeldb/include/korva.h"
-#include "channeldb/lzss.h"
 #include "channeldb/records.h"
 
 namespace {
