@@ -29,14 +29,6 @@ using orvane::ui::RecordingPrompts;
 
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "simpleupload_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
-
 void WriteFile(const QString& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream f(path.toStdString(), std::ios::binary | std::ios::trunc);
   f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -51,7 +43,7 @@ std::vector<std::uint8_t> ReadFile(const std::string& path) {
 class SimpleuploadTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    App();
+    TestApp();
     window_test::FreshHome();
     ASSERT_TRUE(dir.isValid());
     previous = QDir::currentPath();
