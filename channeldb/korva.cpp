@@ -1,3 +1,5 @@
+#include "channeldb/include/korva.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "channeldb/include/korva.h"
 #include "channeldb/korva_internal.h"
 #include "channeldb/lzss.h"
 #include "common/bytes.h"
@@ -55,15 +56,17 @@ void ComputeSymbolRateList(Span image, int satellite) {
     ++used;
     const std::uint16_t sr = bytes::GetU16LE(image, Transponder(satellite, t) + kTpSymbolRate);
     Rate* found = std::find_if(rates, rates + distinct, [sr](const Rate& r) { return r.rate == sr; });
-    if (found == rates + distinct) rates[distinct++] = {sr, 1};
-    else ++found->count;
+    if (found == rates + distinct)
+      rates[distinct++] = {sr, 1};
+    else
+      ++found->count;
   }
-  const std::size_t list = Satellite(satellite) + kSymbolRateList;
   int taken = 0;
   for (int count = used; count >= 1 && taken < kSymbolRateListEntries; --count)
     for (int i = 0; i < distinct && taken < kSymbolRateListEntries; ++i)
-      if (rates[i].count == count) bytes::PutU16LE(image, list + 2 * taken++, rates[i].rate);
-  for (; taken < kSymbolRateListEntries; ++taken) bytes::PutU16LE(image, list + 2 * taken, 0);
+      if (rates[i].count == count) bytes::PutU16LE(image, SymbolRateEntry(satellite, taken++), rates[i].rate);
+  for (; taken < kSymbolRateListEntries; ++taken)
+    bytes::PutU16LE(image, SymbolRateEntry(satellite, taken), 0);
 }
 
 int Pack(Span image, PackedDatabase& packed) {
@@ -75,10 +78,10 @@ int Pack(Span image, PackedDatabase& packed) {
   bytes::PutU32LE(packed, pl::kEndMarker, kPackedMarker);
   for (int s = 0; s < kSatelliteSlots; ++s) {
     const std::size_t base = Satellite(s);
-    bytes::PutU8(packed, pl::kSatelliteBytes + 2 * s, bytes::GetU8(image, base + kReserved));
-    bytes::PutU8(packed, pl::kSatelliteBytes + 2 * s + 1, bytes::GetU8(image, base + kDiseqc));
-    bytes::PutU8(packed, pl::kIdentifiers + s, bytes::GetU8(image, base + kIdentifier));
-    bytes::PutU16LE(packed, pl::kPositions + 2 * s, bytes::GetU16LE(image, base + kEastPosition));
+    bytes::PutU8(packed, pl::SatelliteReserved(s), bytes::GetU8(image, base + kReserved));
+    bytes::PutU8(packed, pl::SatelliteDiseqc(s), bytes::GetU8(image, base + kDiseqc));
+    bytes::PutU8(packed, pl::Identifier(s), bytes::GetU8(image, base + kIdentifier));
+    bytes::PutU16LE(packed, pl::Position(s), bytes::GetU16LE(image, base + kEastPosition));
   }
   int stored = 0, seen = 0;
   for (int s = 0; s < kSatelliteSlots; ++s) {
@@ -92,15 +95,16 @@ int Pack(Span image, PackedDatabase& packed) {
       bytes::PutU8(packed, pl::kTpSlot + stored, t);
       bytes::PutU16BE(packed, d, bytes::GetU16LE(image, o + kTpFrequency));
       bytes::PutU16BE(packed, d + 2, bytes::GetU16LE(image, o + kTpSymbolRate));
-      bytes::PutU8(packed, d + 4,
-                   ((bytes::GetU8(image, o + kTpPolarity) & 0x0F) << 4) | (bytes::GetU8(image, o + kTpFec) & 0x0F));
+      bytes::PutU8(
+          packed, d + 4,
+          ((bytes::GetU8(image, o + kTpPolarity) & 0x0F) << 4) | (bytes::GetU8(image, o + kTpFec) & 0x0F));
       ++stored;
     }
   }
   bytes::PutU32LE(packed, pl::kCount, static_cast<std::uint32_t>(stored));
   for (int s = 0; s < kSatelliteSlots; ++s)
     bytes::PutBytes(packed, pl::kSymbolRateLists + 10 * static_cast<std::size_t>(s),
-                    bytes::Slice(CSpan(image), Satellite(s) + kSymbolRateList, 10));
+                    bytes::Slice(CSpan(image), SymbolRateEntry(s, 0), 2 * std::size_t{kSymbolRateListEntries}));
   return seen;
 }
 
@@ -148,10 +152,10 @@ UnpackReport Unpack(PackedDatabase& packed, Span image) {
   bytes::PutU32LE(image, kSatelliteCount, kSatelliteSlots);
   for (int s = 0; s < kSatelliteSlots; ++s) {
     const std::size_t base = Satellite(s);
-    bytes::PutU8(image, base + kReserved, bytes::GetU8(packed, pl::kSatelliteBytes + 2 * s));
-    bytes::PutU8(image, base + kDiseqc, bytes::GetU8(packed, pl::kSatelliteBytes + 2 * s + 1));
-    bytes::PutU32LE(image, base + kIdentifier, bytes::GetU8(packed, pl::kIdentifiers + s));
-    bytes::PutU16LE(image, base + kEastPosition, bytes::GetU16LE(packed, pl::kPositions + 2 * s));
+    bytes::PutU8(image, base + kReserved, bytes::GetU8(packed, pl::SatelliteReserved(s)));
+    bytes::PutU8(image, base + kDiseqc, bytes::GetU8(packed, pl::SatelliteDiseqc(s)));
+    bytes::PutU32LE(image, base + kIdentifier, bytes::GetU8(packed, pl::Identifier(s)));
+    bytes::PutU16LE(image, base + kEastPosition, bytes::GetU16LE(packed, pl::Position(s)));
     bytes::PutU16LE(image, base + kTransponderCount, kTransponderSlots);
     bytes::PutBytes(image, base + kSymbolRateList,
                     bytes::Slice(CSpan(packed), pl::kSymbolRateLists + 10 * static_cast<std::size_t>(s), 10));
@@ -239,8 +243,8 @@ LoadReport LoadBytes(std::span<const std::uint8_t> bytesRead, std::uint8_t* imag
   const Span nameTable(names, KORVA_SATELLITE_NAME_TABLE_SIZE);
   const Span channelTable(channels, KORVA_CHANNEL_TABLE_SIZE);
   st.packed.fill(0);
-  report.outerMarkersValid =
-      bytes::GetU32LE(*file, fl::kMarker) == kFileMarker && bytes::GetU32LE(*file, fl::kEndMarker) == kFileMarker;
+  report.outerMarkersValid = bytes::GetU32LE(*file, fl::kMarker) == kFileMarker &&
+                             bytes::GetU32LE(*file, fl::kEndMarker) == kFileMarker;
   if (report.outerMarkersValid) {
     // Lengths beyond their room are corrupt; decode what lies inside the room and stop at the target's end.
     report.storedL1 = bytes::GetU32LE(*file, fl::kLength);
@@ -250,8 +254,8 @@ LoadReport LoadBytes(std::span<const std::uint8_t> bytesRead, std::uint8_t* imag
     const auto r1 = Decode(bytes::Slice(CSpan(*file), fl::kData, l1), *inner);
     report.innerBytes = r1.written;
     report.innerOverflow = r1.overflow;
-    report.innerMarkersValid =
-        bytes::GetU32LE(*inner, il::kMarker) == kFileMarker && bytes::GetU32LE(*inner, il::kEndMarker) == kFileMarker;
+    report.innerMarkersValid = bytes::GetU32LE(*inner, il::kMarker) == kFileMarker &&
+                               bytes::GetU32LE(*inner, il::kEndMarker) == kFileMarker;
     if (report.innerMarkersValid) {
       report.storedL2 = bytes::GetU32LE(*inner, il::kLength);
       const std::size_t l2 = std::min<std::size_t>(report.storedL2, il::kMaxLength);
@@ -272,8 +276,8 @@ LoadReport LoadBytes(std::span<const std::uint8_t> bytesRead, std::uint8_t* imag
 
 namespace {
 
-// Korva's result for a failed write, with errno set to the system's reason (EINVAL where there is none, such as
-// a target that is no regular file).
+// Korva's result for a failed write, with errno set to the system's reason (EINVAL where there is none, such
+// as a target that is no regular file).
 int SaveFailure(const orvane::files::FileError& e) {
   errno = e.error() != 0 ? e.error() : EINVAL;
   switch (e.error()) {
@@ -303,7 +307,8 @@ struct CodedBlocks {
   std::vector<std::uint8_t> packed, inner;
 };
 
-CodedBlocks Code(Span working, PackedDatabase& packed, const std::uint8_t* names, const std::uint8_t* channels) {
+CodedBlocks Code(Span working, PackedDatabase& packed, const std::uint8_t* names,
+                 const std::uint8_t* channels) {
   namespace fl = file_layout;
   namespace il = inner_layout;
   CodedBlocks coded;
@@ -326,7 +331,8 @@ CodedBlocks Code(Span working, PackedDatabase& packed, const std::uint8_t* names
   return coded;
 }
 
-int Save(const char* path, const std::uint8_t* image, const std::uint8_t* names, const std::uint8_t* channels) {
+int Save(const char* path, const std::uint8_t* image, const std::uint8_t* names,
+         const std::uint8_t* channels) {
   namespace fl = file_layout;
   State& st = GetState();
   std::copy_n(image, st.working.size(), st.working.begin());
@@ -388,7 +394,8 @@ KORVA_EXPORT std::uint8_t* DELVO_LoadDefaultData(std::uint8_t* satellite_image) 
 }
 
 KORVA_EXPORT std::uint8_t* DELVO_LoadNewData(const char* path, std::uint8_t* satellite_image,
-                                             std::uint8_t* satellite_name_table, std::uint8_t* channel_table) {
+                                             std::uint8_t* satellite_name_table,
+                                             std::uint8_t* channel_table) {
   if (!path || !satellite_image || !satellite_name_table || !channel_table) return nullptr;
   try {
     korva::LoadFile(path, satellite_image, satellite_name_table, channel_table);
@@ -401,7 +408,8 @@ KORVA_EXPORT std::uint8_t* DELVO_LoadNewData(const char* path, std::uint8_t* sat
 KORVA_EXPORT std::int32_t DELVO_SaveNewData(const char* path, const std::uint8_t* satellite_image,
                                             const std::uint8_t* satellite_name_table,
                                             const std::uint8_t* channel_table) {
-  if (!path || !*path || !satellite_image || !satellite_name_table || !channel_table) return KORVA_SAVE_BAD_ARGUMENT;
+  if (!path || !*path || !satellite_image || !satellite_name_table || !channel_table)
+    return KORVA_SAVE_BAD_ARGUMENT;
   try {
     return korva::Save(path, satellite_image, satellite_name_table, channel_table);
   } catch (const std::bad_alloc&) {

@@ -17,17 +17,29 @@ namespace korva {
 namespace packed_layout {
 inline constexpr std::size_t kSize = 30352;
 inline constexpr std::size_t kMarker = 0;
-inline constexpr std::size_t kSatelliteBytes = 4;     // 156 x 2: reserved byte, DiSEqC code
-inline constexpr std::size_t kIdentifiers = 316;      // 156 x 1: low byte of the identifier
-inline constexpr std::size_t kPositions = 472;        // 156 x u16
-inline constexpr std::size_t kCount = 784;            // u32: T
-inline constexpr std::size_t kTpSatellite = 788;      // 4000 x 1
-inline constexpr std::size_t kTpSlot = 4788;          // 4000 x 1
-inline constexpr std::size_t kTpData = 8788;          // 4000 x 5
+inline constexpr std::size_t kSatelliteBytes = 4;  // 156 x 2: reserved byte, DiSEqC code
+inline constexpr std::size_t kIdentifiers = 316;   // 156 x 1: low byte of the identifier
+inline constexpr std::size_t kPositions = 472;     // 156 x u16
+inline constexpr std::size_t kCount = 784;         // u32: T
+inline constexpr std::size_t kTpSatellite = 788;   // 4000 x 1
+inline constexpr std::size_t kTpSlot = 4788;       // 4000 x 1
+inline constexpr std::size_t kTpData = 8788;       // 4000 x 5
 inline constexpr std::size_t kTpDataSize = 5;
 inline constexpr std::size_t kSymbolRateLists = 28788;  // 156 x 5 x u16
 inline constexpr std::size_t kEndMarker = 30348;
 inline constexpr int kTransponderRoom = 4000;
+constexpr std::size_t SatelliteReserved(int s) {
+  return kSatelliteBytes + 2 * static_cast<std::size_t>(s);
+}
+constexpr std::size_t SatelliteDiseqc(int s) {
+  return SatelliteReserved(s) + 1;
+}
+constexpr std::size_t Identifier(int s) {
+  return kIdentifiers + static_cast<std::size_t>(s);
+}
+constexpr std::size_t Position(int s) {
+  return kPositions + 2 * static_cast<std::size_t>(s);
+}
 static_assert(kTpData + kTransponderRoom * kTpDataSize == kSymbolRateLists);
 static_assert(kSymbolRateLists + kSatelliteSlots * 10 == kEndMarker);
 static_assert(kEndMarker + 4 == kSize);

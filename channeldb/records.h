@@ -85,14 +85,14 @@ inline constexpr std::size_t kSatelliteCount = 8;  // u32, always 156
 inline constexpr std::size_t kFirstSatellite = 12;
 inline constexpr std::size_t kSatelliteSize = 1220;
 // Fields of one ImageSatellite.
-inline constexpr std::size_t kReserved = 0;         // u8
-inline constexpr std::size_t kDiseqc = 1;           // u8
-inline constexpr std::size_t kIdentifier = 2;       // u32
-inline constexpr std::size_t kTransponderCount = 6; // u16
-inline constexpr std::size_t kUsedFlags = 8;        // 120 x u32
-inline constexpr std::size_t kTransponders = 488;   // 120 x ImageTransponder
+inline constexpr std::size_t kReserved = 0;           // u8
+inline constexpr std::size_t kDiseqc = 1;             // u8
+inline constexpr std::size_t kIdentifier = 2;         // u32
+inline constexpr std::size_t kTransponderCount = 6;   // u16
+inline constexpr std::size_t kUsedFlags = 8;          // 120 x u32
+inline constexpr std::size_t kTransponders = 488;     // 120 x ImageTransponder
 inline constexpr std::size_t kSymbolRateList = 1208;  // 5 x u16
-inline constexpr std::size_t kEastPosition = 1218;  // u16
+inline constexpr std::size_t kEastPosition = 1218;    // u16
 inline constexpr int kSymbolRateListEntries = 5;
 // Fields of one ImageTransponder.
 inline constexpr std::size_t kTransponderSize = 6;
@@ -101,8 +101,15 @@ inline constexpr std::size_t kTpPolarity = 2;    // u8
 inline constexpr std::size_t kTpSymbolRate = 3;  // u16
 inline constexpr std::size_t kTpFec = 5;         // u8
 
-constexpr std::size_t Satellite(int s) { return kFirstSatellite + static_cast<std::size_t>(s) * kSatelliteSize; }
-constexpr std::size_t UsedFlag(int s, int t) { return Satellite(s) + kUsedFlags + static_cast<std::size_t>(t) * 4; }
+constexpr std::size_t Satellite(int s) {
+  return kFirstSatellite + static_cast<std::size_t>(s) * kSatelliteSize;
+}
+constexpr std::size_t UsedFlag(int s, int t) {
+  return Satellite(s) + kUsedFlags + static_cast<std::size_t>(t) * 4;
+}
+constexpr std::size_t SymbolRateEntry(int s, int i) {
+  return Satellite(s) + kSymbolRateList + 2 * static_cast<std::size_t>(i);
+}
 constexpr std::size_t Transponder(int s, int t) {
   return Satellite(s) + kTransponders + static_cast<std::size_t>(t) * kTransponderSize;
 }
@@ -114,7 +121,9 @@ static_assert(kTransponders + kTransponderSlots * kTransponderSize == kSymbolRat
 namespace name_layout {
 inline constexpr std::size_t kEntrySize = 32;
 inline constexpr std::size_t kMaxStoredName = kEntrySize - 2;  // name, "|" and NUL must fit
-constexpr std::size_t Entry(int s) { return static_cast<std::size_t>(s) * kEntrySize; }
+constexpr std::size_t Entry(int s) {
+  return static_cast<std::size_t>(s) * kEntrySize;
+}
 static_assert(Entry(kSatelliteSlots) == KORVA_SATELLITE_NAME_TABLE_SIZE);
 }  // namespace name_layout
 
@@ -126,32 +135,36 @@ inline constexpr std::size_t kEntrySize = 48;
 inline constexpr std::size_t kEndMarker = 19204;  // u32
 inline constexpr std::uint32_t kEndMarkerValue = 0xBAB0BAB0;
 // Fields of one ChannelTableEntry.
-inline constexpr std::size_t kSatellite = 0;     // u16
-inline constexpr std::size_t kTransponder = 2;   // u16
-inline constexpr std::size_t kChannel = 4;       // u32, readers take the low 16 bits
+inline constexpr std::size_t kSatellite = 0;       // u16
+inline constexpr std::size_t kTransponder = 2;     // u16
+inline constexpr std::size_t kChannel = 4;         // u32, readers take the low 16 bits
 inline constexpr std::size_t kSatelliteAgain = 8;  // u16
-inline constexpr std::size_t kFrequency = 10;    // u16
-inline constexpr std::size_t kOne = 12;          // u16, always 1
-inline constexpr std::size_t kFirst = 14;        // u16
-inline constexpr std::size_t kSecond = 16;       // u16
-inline constexpr std::size_t kThird = 18;        // u16
-inline constexpr std::size_t kName = 20;         // 28 bytes, NUL-terminated
+inline constexpr std::size_t kFrequency = 10;      // u16
+inline constexpr std::size_t kOne = 12;            // u16, always 1
+inline constexpr std::size_t kFirst = 14;          // u16
+inline constexpr std::size_t kSecond = 16;         // u16
+inline constexpr std::size_t kThird = 18;          // u16
+inline constexpr std::size_t kName = 20;           // 28 bytes, NUL-terminated
 inline constexpr std::size_t kNameSize = 28;
 inline constexpr std::size_t kNameReadBack = 25;  // a reader takes at most 25 characters
-constexpr std::size_t Entry(int i) { return kFirstEntry + static_cast<std::size_t>(i) * kEntrySize; }
+constexpr std::size_t Entry(int i) {
+  return kFirstEntry + static_cast<std::size_t>(i) * kEntrySize;
+}
 static_assert(Entry(kChannelTableEntries) == kEndMarker);
 static_assert(kEndMarker + 4 == KORVA_CHANNEL_TABLE_SIZE);
 }  // namespace channel_layout
 
-// ---- Conversions -------------------------------------------------------------------------------------------
+// ---- Conversions
+// -------------------------------------------------------------------------------------------
 
 // What opening passed over, so that a checker can say what was wrong.
 struct ImageToModelReport {
   std::uint32_t channelEntriesBeyond400 = 0;  // count field above 400: entries that do not exist
-  int channelEntriesOutOfRange = 0;  // entries naming a satellite, transponder or channel slot outside the grid
-  int channelEntriesRepeated = 0;    // entries naming a slot an earlier entry filled (the first one wins)
+  int channelEntriesOutOfRange =
+      0;                           // entries naming a satellite, transponder or channel slot outside the grid
+  int channelEntriesRepeated = 0;  // entries naming a slot an earlier entry filled (the first one wins)
   bool positionsInWholeDegrees = false;
-  bool writtenByProgram = false;     // every identifier equals its slot number
+  bool writtenByProgram = false;  // every identifier equals its slot number
 };
 
 // Rebuilds the model from the three buffers the library filled.
@@ -160,10 +173,10 @@ ImageToModelReport ImageToModel(const SatelliteImage& image, const SatelliteName
 
 struct ModelToImageReport {
   int channelsStored = 0;
-  int channelsLeftOut = 0;       // used channel slots beyond the table's 400 entries, in walk order
-  int transpondersStored = 0;    // transponder slots marked used; the file keeps the first 3999
-  int satelliteNamesCut = 0;     // names longer than 30 characters, cut to fit
-  int channelNamesCut = 0;       // names longer than 27 characters, cut to fit
+  int channelsLeftOut = 0;     // used channel slots beyond the table's 400 entries, in walk order
+  int transpondersStored = 0;  // transponder slots marked used; the file keeps the first 3999
+  int satelliteNamesCut = 0;   // names longer than 30 characters, cut to fit
+  int channelNamesCut = 0;     // names longer than 27 characters, cut to fit
 };
 
 // Builds the three buffers from the model. `listedSatellites` is the number of rows in the satellite list

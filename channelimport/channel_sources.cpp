@@ -88,7 +88,7 @@ const char* FormatName(SourceFormat format) {
 namespace {
 constexpr const char* kNoChannelList = "not a satellites.xml, dvbv5 scan table, lamedb or CSV file";
 // Every kind shows itself within its first lines.
-constexpr std::size_t kKindShownWithin = 64 * 1024;
+constexpr std::size_t kKindShownWithin = std::size_t{64} * 1024;
 }  // namespace
 
 SourceFile ParseSource(std::string_view content, const std::string& path) {

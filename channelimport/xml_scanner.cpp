@@ -206,7 +206,7 @@ void XmlScanner::SkipMarkup(std::size_t start) {
     const std::size_t close = text_.find('>', start);
     const std::size_t bracket = text_.substr(0, close).find('[', start);
     if (bracket != std::string_view::npos) {
-      const std::size_t end = text_.find("]", bracket);
+      const std::size_t end = text_.find(']', bracket);
       const std::size_t after = end == std::string_view::npos ? end : text_.find('>', end);
       if (after == std::string_view::npos) Fail(start, "the document type declaration is not closed");
       pos_ = after + 1;

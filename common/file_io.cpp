@@ -18,7 +18,9 @@ constexpr int kMaxLinkDepth = 40;  // as the kernel's own limit on nested links
 constexpr int kTempNameTries = 100;
 constexpr mode_t kNewFileMode = 0666;  // less the umask, applied by the kernel at creation
 
-std::string SystemReason(int error) { return std::strerror(error); }
+std::string SystemReason(int error) {
+  return std::strerror(error);
+}
 
 [[noreturn]] void Fail(const std::string& path, int error, const std::string& verb) {
   throw FileError(path, error, verb + " " + path + ": " + SystemReason(error));
@@ -61,7 +63,8 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
 
 void SyncFolder(const std::string& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;  // the rename has happened; a folder we cannot open for syncing is no failure of the write
+  if (fd < 0)
+    return;  // the rename has happened; a folder we cannot open for syncing is no failure of the write
   ::fsync(fd);
   ::close(fd);
 }
@@ -127,7 +130,8 @@ std::string ResolveWriteTarget(const std::string& path) {
     const ssize_t n = ::readlink(current.c_str(), link.data(), link.size());
     if (n < 0) Fail(path, errno, "cannot write");
     link.resize(static_cast<std::size_t>(n));
-    current = (!link.empty() && link[0] == '/') ? link : Folder(current) + "/" + link;
+    if (link.empty() || link[0] != '/') link = Folder(current).append("/").append(link);
+    current = std::move(link);
   }
   Fail(path, ELOOP, "cannot write");
 }

@@ -10,11 +10,11 @@ namespace orvane::lzsscompress {
 namespace {
 
 constexpr int kRingSize = 4096;
-constexpr int kFill = 4078;            // ring positions 0..4077 hold spaces before the first byte
+constexpr int kFill = 4078;  // ring positions 0..4077 hold spaces before the first byte
 constexpr std::uint8_t kFillByte = 0x20;
 constexpr int kMinMatch = 3;
 constexpr int kMaxMatch = 18;
-constexpr int kMaxDistance = kRingSize;  // a reference to the write position itself copies from 4096 back
+constexpr int kMaxDistance = kRingSize;    // a reference to the write position itself copies from 4096 back
 constexpr std::uint32_t kLiteralBits = 9;  // flag bit + byte
 constexpr std::uint32_t kMatchBits = 17;   // flag bit + two bytes
 
@@ -30,22 +30,23 @@ class MatchFinder {
  public:
   // `text` holds the fill, then the input, then kMaxMatch bytes of padding (compared, never used: lengths are
   // cut to the bytes left).
-  explicit MatchFinder(const std::uint8_t* text) : text_(text), head_(1 << 16, kNil), son_(2 * kSlots, kNil) {}
+  explicit MatchFinder(const std::uint8_t* text)
+      : text_(text), head_(1 << 16, kNil), son_(std::size_t{2} * kSlots, kNil) {}
 
   // Inserts position p and returns the longest match for it (length 0 or 2..18, and its text position).
   int Insert(std::int32_t p, std::int32_t& matchAt) {
     const int key = text_[p] << 8 | text_[p + 1];
     std::int32_t cur = head_[key];
     head_[key] = p;
-    std::int32_t* left = &son_[2 * (p & kSlotMask)];       // where the next node below p's string goes
-    std::int32_t* right = &son_[2 * (p & kSlotMask) + 1];  // where the next node above it goes
+    std::int32_t* left = &son_[Node(p)];       // where the next node below p's string goes
+    std::int32_t* right = &son_[Node(p) + 1];  // where the next node above it goes
     int best = 0;
     for (int depth = kMaxDepth;; --depth) {
       if (p - cur > kMaxDistance || depth == 0) {
         *left = *right = kNil;
         break;
       }
-      std::int32_t* pair = &son_[2 * (cur & kSlotMask)];
+      std::int32_t* pair = &son_[Node(cur)];
       const int len = CommonLength(cur, p);
       if (len > best) {
         best = len;
@@ -70,11 +71,15 @@ class MatchFinder {
   }
 
  private:
-  static constexpr int kSlots = 2 * kRingSize;  // more than the window, so the oldest node in it has its own slot
+  static constexpr int kSlots =
+      2 * kRingSize;  // more than the window, so the oldest node in it has its own slot
   static constexpr int kSlotMask = kSlots - 1;
   static constexpr std::int32_t kNil = std::numeric_limits<std::int32_t>::min() / 2;  // outside every window
   // Bounds a walk on input built to make trees deep; real input stays far below it.
   static constexpr int kMaxDepth = 2048;
+
+  // Position p's two child links in son_: the node below its string, then the one above.
+  static std::size_t Node(std::int32_t p) { return 2 * static_cast<std::size_t>(p & kSlotMask); }
 
   static std::uint64_t Load(const std::uint8_t* p) {
     std::uint64_t v;

@@ -18,7 +18,7 @@ namespace {
 using orvane::mpegenc::EncoderSettings;
 using orvane::mpegenc::StillEncoder;
 
-constexpr std::size_t kParameterFileCap = 64 * 1024;
+constexpr std::size_t kParameterFileCap = std::size_t{64} * 1024;
 static_assert(MPEG_FRAME_LENGTH == orvane::mpegenc::kFrameBytes);
 
 struct State {
