@@ -249,7 +249,7 @@ struct Subcommand {
   bool options = false;  // takes any number of operands and options, and checks them itself
 };
 
-const Subcommand kSubcommands[] = {
+constexpr Subcommand kSubcommands[] = {
     {"show", "FILE", "print the satellite, transponder and channel lists",
      [](const std::vector<std::string>& a) { return Show(a[0]); }},
     {"check", "FILE", "say what is wrong with a database image file",
@@ -311,6 +311,7 @@ int Run(const std::vector<std::string>& args) {
   return Usage(stderr);
 }
 
+// NOLINTNEXTLINE(cert-err58-cpp): registered at start-up, where a failure ends the program anyway
 orvane::cli::Registrar reg({"db", Summary(), Run});
 
 }  // namespace

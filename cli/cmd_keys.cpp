@@ -104,6 +104,7 @@ int Run(const std::vector<std::string>& args) {
   return Usage(stderr);
 }
 
+// NOLINTNEXTLINE(cert-err58-cpp): registered at start-up, where a failure ends the program anyway
 orvane::cli::Registrar reg({"keys", "show or set the key table of a database image file, map PIDs", Run});
 
 }  // namespace

@@ -147,6 +147,7 @@ int Run(const std::vector<std::string>& args) {
   return Usage(stderr);
 }
 
+// NOLINTNEXTLINE(cert-err58-cpp): registered at start-up, where a failure ends the program anyway
 const orvane::cli::Registrar kPicture({"picture", "JPEG to picture slot, slots to picture image", Run});
 
 }  // namespace

@@ -29,6 +29,7 @@ int Run(const std::vector<std::string>& args) {
   return 0;
 }
 
+// NOLINTNEXTLINE(cert-err58-cpp): registered at start-up, where a failure ends the program anyway
 orvane::cli::Registrar reg({"ports", "list the serial ports and the devices they open", Run});
 
 }  // namespace

@@ -204,6 +204,7 @@ int Run(std::vector<std::string> args) {
   return 2;
 }
 
+// NOLINTNEXTLINE(cert-err58-cpp): registered at start-up, where a failure ends the program anyway
 orvane::cli::Registrar reg({"satcodx", "SatCoDX import and Internet download (import, list, download)",
                             [](const std::vector<std::string>& args) { return Run(args); }});
 
