@@ -15,6 +15,7 @@
 
 #include "channeldb/records.h"
 #include "editor/editor_state.h"
+#include "editor/record_adapters.h"
 
 namespace orvane::editor {
 
@@ -41,20 +42,6 @@ class ModelCommand : public QUndoCommand {
   EditorPlace place_;
   DatabaseChange first_;
   bool done_ = false;
-};
-
-// The satellite fields the satellite dialog edits.
-struct SatelliteHeader {
-  std::string name;
-  std::int32_t diseqc = 0;
-  std::uint32_t eastPosition = 0;
-};
-// The transponder fields the transponder dialog edits (its channels stay where they are).
-struct TransponderFields {
-  std::int32_t frequency = 0;
-  std::int32_t symbolRate = 0;
-  std::int32_t polarity = 0;
-  std::int32_t fec = 0;
 };
 
 // The steps. Each factory takes the value after the step and the change its first run makes, which also names
