@@ -321,6 +321,31 @@ TfrmSelectSatelliteList* TfrmEditSatTP::selectionWindow() const {
   return &app_.windows().Get<TfrmSelectSatelliteList>();
 }
 
+// ---- The record dialogs, in the order the editor uses them
+// ----------------------------------------------------
+
+template <class Dialog, class Record>
+bool TfrmEditSatTP::Saved(Dialog& dialog, const Record& record) {
+  core::Fill(dialog, record);
+  app_.ShowModal(dialog);
+  return dialog.EditResult == 0;
+}
+
+template <class Dialog>
+bool TfrmEditSatTP::Saved(Dialog& dialog) {
+  dialog.Clear();
+  app_.ShowModal(dialog);
+  return dialog.EditResult == 0;
+}
+
+std::optional<DATABASECHANNELINFO> TfrmEditSatTP::ChannelDialog(const DATABASECHANNELINFO* channel) {
+  auto run = [&](auto& dialog) -> std::optional<DATABASECHANNELINFO> {
+    if (!(channel ? Saved(dialog, *channel) : Saved(dialog))) return std::nullopt;
+    return core::Read(dialog, channel ? *channel : DATABASECHANNELINFO{});
+  };
+  return transponder().analog() ? run(*analogDialog()) : run(*digitalDialog());
+}
+
 // ---- Showing the model
 // ------------------------------------------------------------------------------------------
 
@@ -886,25 +911,20 @@ void TfrmEditSatTP::lbManualAnalogChannelListDragDrop(int row) {
 
 void TfrmEditSatTP::Edit1Click() {
   const int row = lbSatelliteNameList->CurrentRow();
-  auto* dialog = satelliteDialog();
-  if (!dialog || row < 0 || row >= static_cast<int>(satellites_->RowSlots().size())) return;
+  if (row < 0 || row >= static_cast<int>(satellites_->RowSlots().size())) return;
   const int slot = satellites_->RowSlots()[static_cast<std::size_t>(row)];
   const auto& sat = db().satellites[static_cast<std::size_t>(slot)];
-  core::Fill(*dialog, sat);
-  app_.ShowModal(*dialog);
-  if (dialog->EditResult != 0) return;
-  core::SatelliteHeader after = core::Read(*dialog);
+  auto& dialog = *satelliteDialog();
+  if (!Saved(dialog, sat)) return;
+  core::SatelliteHeader after = core::Read(dialog);
   if (after.name != sat.name || after.diseqc != sat.diseqc || after.eastPosition != sat.eastPosition)
     Push(core::SetSatelliteHeader(*changes_, std::move(after), core::DatabaseChange::SatelliteEdited(slot),
                                   QStringLiteral("Edit satellite"), {slot, state_.Transponder()}));
 }
 
 void TfrmEditSatTP::Add3Click() {
-  auto* dialog = satelliteDialog();
-  if (!dialog) return;
-  dialog->Clear();
-  app_.ShowModal(*dialog);
-  if (dialog->EditResult != 0 || lbSatelliteNameList->RowCount() >= kSatelliteSlots) return;
+  auto& dialog = *satelliteDialog();
+  if (!Saved(dialog) || lbSatelliteNameList->RowCount() >= kSatelliteSlots) return;
   // The first slot that is neither used nor shown by a row: slot "number of rows" while the used slots come
   // first, as they do after every refill.
   int slot = -1;
@@ -913,7 +933,7 @@ void TfrmEditSatTP::Add3Click() {
     if (!shown && !SatelliteSlotUsed(db().satellites[static_cast<std::size_t>(s)])) slot = s;
   }
   if (slot < 0) return;
-  Push(core::SetSatelliteHeader(*changes_, core::Read(*dialog), core::DatabaseChange::SatelliteAppended(slot),
+  Push(core::SetSatelliteHeader(*changes_, core::Read(dialog), core::DatabaseChange::SatelliteAppended(slot),
                                 QStringLiteral("Add satellite"), Place()));
 }
 
@@ -952,15 +972,12 @@ void TfrmEditSatTP::Sortbydegree2Click() {
 // -------------------------------------------------------------------------------------------
 
 void TfrmEditSatTP::pmEditTransponderClick() {
-  auto* dialog = transponderDialog();
-  if (!dialog || lbTransponderList->RowCount() == 0 || state_.Transponder() >= lbTransponderList->RowCount())
-    return;
-  auto& tp = transponder();
-  core::Fill(*dialog, tp);
-  app_.ShowModal(*dialog);
-  if (dialog->EditResult != 0) return;
+  if (lbTransponderList->RowCount() == 0 || state_.Transponder() >= lbTransponderList->RowCount()) return;
+  auto& dialog = *transponderDialog();
+  const auto& tp = transponder();
+  if (!Saved(dialog, tp)) return;
   const core::TransponderFields before = core::FieldsOf(tp);
-  const core::TransponderFields after = core::Read(*dialog, before);
+  const core::TransponderFields after = core::Read(dialog, before);
   // A changed symbol rate can turn the transponder analog or digital: its channels then read the other way.
   const auto edited = core::DatabaseChange::TransponderEdited(state_.Satellite(), state_.Transponder());
   if (after.frequency == before.frequency && after.symbolRate == before.symbolRate &&
@@ -970,13 +987,11 @@ void TfrmEditSatTP::pmEditTransponderClick() {
 }
 
 void TfrmEditSatTP::Add2Click() {
-  auto* dialog = transponderDialog();
   const int n = lbTransponderList->RowCount();
-  if (!dialog || lbSatelliteNameList->RowCount() == 0 || n >= kTransponderSlots) return;
-  dialog->Clear();
-  app_.ShowModal(*dialog);
-  if (dialog->EditResult != 0) return;
-  Push(core::SetTransponderFields(*changes_, core::Read(*dialog, core::TransponderFields{}),
+  if (lbSatelliteNameList->RowCount() == 0 || n >= kTransponderSlots) return;
+  auto& dialog = *transponderDialog();
+  if (!Saved(dialog)) return;
+  Push(core::SetTransponderFields(*changes_, core::Read(dialog, core::TransponderFields{}),
                                   core::DatabaseChange::TranspondersAppended(state_.Satellite(), n, 1),
                                   QStringLiteral("Add transponder"), Place()));
 }
@@ -1045,26 +1060,10 @@ void TfrmEditSatTP::SelectDuplicates1Click() {
 void TfrmEditSatTP::Edit2Click() {
   const int row = lbManualAnalogChannelList->CurrentRow();
   if (row < 0 || row >= lbManualAnalogChannelList->RowCount()) return;
-  auto& ch = transponder().channels[static_cast<std::size_t>(row)];
-  const bool analog = transponder().analog();
-  DATABASECHANNELINFO after;
-  if (analog) {
-    auto* dialog = analogDialog();
-    if (!dialog) return;
-    core::Fill(*dialog, ch);
-    app_.ShowModal(*dialog);
-    if (dialog->EditResult != 0) return;
-    after = core::Read(*dialog, ch);
-  } else {
-    auto* dialog = digitalDialog();
-    if (!dialog) return;
-    core::Fill(*dialog, ch);
-    app_.ShowModal(*dialog);
-    if (dialog->EditResult != 0) return;
-    after = core::Read(*dialog, ch);
-  }
-  if (after != ch)
-    Push(core::SetChannel(*changes_, std::move(after),
+  const auto& ch = transponder().channels[static_cast<std::size_t>(row)];
+  auto after = ChannelDialog(&ch);
+  if (after && *after != ch)
+    Push(core::SetChannel(*changes_, std::move(*after),
                           core::DatabaseChange::ChannelEdited(state_.Satellite(), state_.Transponder(), row),
                           QStringLiteral("Edit channel"), Place()));
 }
@@ -1076,24 +1075,9 @@ void TfrmEditSatTP::Add1Click() {
   MakeTransponderCurrent();
   const int m = lbManualAnalogChannelList->RowCount();
   if (m >= kChannelSlots) return;
-  const bool analog = transponder().analog();
-  DATABASECHANNELINFO after;
-  if (analog) {
-    auto* dialog = analogDialog();
-    if (!dialog) return;
-    dialog->Clear();
-    app_.ShowModal(*dialog);
-    if (dialog->EditResult != 0) return;
-    after = core::Read(*dialog, DATABASECHANNELINFO{});
-  } else {
-    auto* dialog = digitalDialog();
-    if (!dialog) return;
-    dialog->Clear();
-    app_.ShowModal(*dialog);
-    if (dialog->EditResult != 0) return;
-    after = core::Read(*dialog, DATABASECHANNELINFO{});
-  }
-  Push(core::SetChannel(*changes_, std::move(after),
+  auto after = ChannelDialog(nullptr);
+  if (!after) return;
+  Push(core::SetChannel(*changes_, std::move(*after),
                         core::DatabaseChange::ChannelAppended(state_.Satellite(), state_.Transponder(), m),
                         QStringLiteral("Add channel"), Place()));
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -257,6 +258,15 @@ class TfrmEditSatTP : public QDialog {
   template <class Sort>
   void SortTransponders(Sort sort, const QString& text);
 
+  // The record dialogs' calling order: a record's values in (or, to add one, Clear), shown modally; whether
+  // it was saved.
+  template <class Dialog, class Record>
+  bool Saved(Dialog& dialog, const Record& record);
+  template <class Dialog>
+  bool Saved(Dialog& dialog);
+  // A channel (nullptr: a new one) through the dialog of the current transponder's kind, analog or digital;
+  // what the editor stores, or nothing when the dialog was not saved.
+  std::optional<DATABASECHANNELINFO> ChannelDialog(const DATABASECHANNELINFO* channel);
   TfrmEditSatelliteInfomation* satelliteDialog() const;
   TfrmEditTransponderInfo* transponderDialog() const;
   TfrmEditDigitalChannel* digitalDialog() const;
