@@ -1,48 +1,19 @@
-// The satellite record dialog: name, DiSEqC 1.2 code, east position in tenths of a degree.
+// The satellite record dialog: name, DiSEqC 1.2 code, east position in tenths of a degree (its rows and
+// values: SatelliteValues).
 #pragma once
 
-#include <QDialog>
-#include <cstdint>
-#include <string>
+#include "editor/record_dialog_parts.h"
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
-
-class TfrmEditSatelliteInfomation : public QDialog {
+class TfrmEditSatelliteInfomation : public orvane::editor::RecordDialog<orvane::editor::SatelliteValues> {
   Q_OBJECT
 
  public:
+  QLabel *btnEditSatelliteName = Panel(0), *Panel3 = Panel(1), *Panel4 = Panel(2);
+  QLineEdit *edName = Edit(0), *edDiseqc1_2Code = Edit(1), *edEastDegree = Edit(2);
+  QPushButton *btnEditSatelliteInfomationSave = SaveButton(),
+              *btnEditSatelliteInfomationCancel = CancelButton();
+
   explicit TfrmEditSatelliteInfomation(QWidget* parent = nullptr);
-
-  std::int32_t EditResult = -1;  // 0 after Save, -1 otherwise
-
-  void Clear();
-  void SetSatelliteName(const std::string& name) { name_ = name; }
-  std::string GetSatelliteName() const { return name_; }
-  void SetDiseqcCode(std::int32_t code) { diseqc_ = code; }
-  std::int32_t GetDiseqcCode() const { return diseqc_; }
-  void SetEastDegree(std::uint32_t tenths) { eastDegree_ = tenths; }
-  std::uint32_t GetEastDegree() const { return eastDegree_; }
-
-  void FormActivate();
-  void btnEditSatelliteInfomationSaveClick();
-  void btnEditSatelliteInfomationCancelClick();
-
-  QLabel* btnEditSatelliteName;
-  QLineEdit* edName;
-  QLabel* Panel3;
-  QLineEdit* edDiseqc1_2Code;
-  QLabel* Panel4;
-  QLineEdit* edEastDegree;
-  QPushButton* btnEditSatelliteInfomationSave;
-  QPushButton* btnEditSatelliteInfomationCancel;
-
- protected:
-  void showEvent(QShowEvent* event) override;
-
- private:
-  std::string name_;
-  std::int32_t diseqc_ = 0;
-  std::uint32_t eastDegree_ = 0;
+  void btnEditSatelliteInfomationSaveClick() { Save(); }
+  void btnEditSatelliteInfomationCancelClick() { Cancel(); }
 };

@@ -31,14 +31,12 @@
 #include "editor/list_models.h"
 #include "editor/model_snapshot.h"
 #include "editor/record_adapters.h"
-#include "editor/record_dialog_parts.h"
 #include "satcodx/satcodx_download.h"
 #include "satcodx/satcodx_import.h"
 #include "ui/app_context.h"
 #include "urlfetch/include/quonel.h"
 
 namespace core = orvane::editor;
-namespace parts = orvane::editor::dialog_parts;
 using orvane::ui::SaveChoice;
 
 namespace {
@@ -62,8 +60,7 @@ constexpr int kTransponderShare = 25;
 // The undo history keeps this many steps.
 constexpr int kUndoSteps = 100;
 
-const QString kSaveQuestion =
-    QStringLiteral("The channel database has changes that are not saved. Save them first?");
+constexpr char kSaveQuestion[] = "The channel database has changes that are not saved. Save them first?";
 
 QString Latin1(const std::string& s) {
   return orvane::text::FromLatin1(s);
@@ -90,7 +87,7 @@ struct WaitCursor {
 TfrmEditSatTP::TfrmEditSatTP(orvane::ui::AppContext& app, QWidget* parent)
     : QDialog(parent),
       app_(app),
-      clipboard_(std::make_unique<DATABASESATELLITEINFO>()),
+      state_(app.program().database),
       downloadBuffer_(std::make_unique<orvane::satcodx::DownloadBuffer>()) {
   setObjectName(QStringLiteral("frmEditSatTP"));
   caption_ = QStringLiteral("None");
@@ -184,15 +181,22 @@ TfrmEditSatTP::TfrmEditSatTP(orvane::ui::AppContext& app, QWidget* parent)
       CaptionPanel(this, "pnManualAnalogChannelList", "Manual/Analog channel list", chLeft,
                    kWidth - 4 * kMargin - kSatelliteWidth - kTransponderWidth);
   lbManualAnalogChannelList = list("lbManualAnalogChannelList");
-  satellites_ = new core::SatelliteListModel(db(), this);
+  // The models follow every change first; then the window, for what is current and the status line.
+  changes_ = new core::DatabaseChanges(db(), this);
+  satellites_ = new core::SatelliteListModel(*changes_, this);
   satellites_->setObjectName(QStringLiteral("satelliteModel"));
-  transponders_ = new core::TransponderListModel(db(), this);
+  transponders_ = new core::TransponderListModel(*changes_, this);
   transponders_->setObjectName(QStringLiteral("transponderModel"));
-  channels_ = new core::ChannelListModel(db(), this);
+  channels_ = new core::ChannelListModel(*changes_, this);
   channels_->setObjectName(QStringLiteral("channelModel"));
+  connect(changes_, &core::DatabaseChanges::Changed, this, &TfrmEditSatTP::DatabaseChanged);
   lbSatelliteNameList->setModel(satellites_);
   lbTransponderList->setModel(transponders_);
   lbManualAnalogChannelList->setModel(channels_);
+  // Transponders and channels shown anew start at their first row; the satellite list then has no row
+  // selected (the status line's last count is 0).
+  lbTransponderList->SetFirstRowCurrentOnReset(true);
+  lbManualAnalogChannelList->SetFirstRowCurrentOnReset(true);
 
   pnStatusInfo = new QLabel(this);
   pnStatusInfo->setObjectName(QStringLiteral("pnStatusInfo"));
@@ -244,13 +248,13 @@ TfrmEditSatTP::TfrmEditSatTP(orvane::ui::AppContext& app, QWidget* parent)
   connect(lbSatelliteNameList, &QAbstractItemView::doubleClicked, this, &TfrmEditSatTP::Edit1Click);
   connect(lbTransponderList, &QAbstractItemView::doubleClicked, this, &TfrmEditSatTP::pmEditTransponderClick);
   connect(lbManualAnalogChannelList, &QAbstractItemView::doubleClicked, this, &TfrmEditSatTP::Edit2Click);
-  auto dragOver = [this](OrvaneListBox* l, DragMode mode) {
+  auto dragOver = [this](OrvaneListBox* l, core::DragMode mode) {
     connect(l, &OrvaneListBox::DragOver, this,
-            [this, mode](int, bool* accept) { *accept = dragMode_ == mode; });
+            [this, mode](int, bool* accept) { *accept = state_.Accepts(mode); });
   };
-  dragOver(lbSatelliteNameList, kDragSatellites);
-  dragOver(lbTransponderList, kDragTransponders);
-  dragOver(lbManualAnalogChannelList, kDragChannels);
+  dragOver(lbSatelliteNameList, core::kDragSatellites);
+  dragOver(lbTransponderList, core::kDragTransponders);
+  dragOver(lbManualAnalogChannelList, core::kDragChannels);
   connect(lbSatelliteNameList, &OrvaneListBox::DragDrop, this, &TfrmEditSatTP::lbSatelliteNameListDragDrop);
   connect(lbTransponderList, &OrvaneListBox::DragDrop, this, &TfrmEditSatTP::lbTransponderListDragDrop);
   connect(lbManualAnalogChannelList, &OrvaneListBox::DragDrop, this,
@@ -274,15 +278,13 @@ TfrmEditSatTP::TfrmEditSatTP(orvane::ui::AppContext& app, QWidget* parent)
   connect(Find1, &QAction::triggered, findBar, &core::FindBar::Activate);
   connect(FindNext1, &QAction::triggered, findBar, &core::FindBar::FindNext);
   connect(findBar, &core::FindBar::MatchChosen, this, &TfrmEditSatTP::findBarMatchChosen);
-  connect(undoStack, &QUndoStack::indexChanged, findBar, &core::FindBar::Invalidate);
+  connect(changes_, &core::DatabaseChanges::Changed, findBar, &core::FindBar::Invalidate);
 
   PlaceComponents(kWidth, kHeight);
 
-  // "Update channel data" ends in the software update tool; without it the button would only pretend.
-  if (!app_.softwareUpdate) {
-    Button3->setEnabled(false);
-    Button3->setToolTip(QStringLiteral("The software update tool is not part of this build yet."));
-  }
+  // "Update channel data" ends in the software update tool; a context without one (the editor on its own, as
+  // its tests build it) has nothing to send the file with, and the button would only pretend.
+  if (!app_.softwareUpdate) Button3->setEnabled(false);
 }
 
 TfrmEditSatTP::~TfrmEditSatTP() {
@@ -298,10 +300,10 @@ DATABASESATELLITETABLE& TfrmEditSatTP::db() {
   return app_.program().database;
 }
 DATABASESATELLITEINFO& TfrmEditSatTP::satellite() {
-  return db().satellites[static_cast<std::size_t>(currentSatellite_)];
+  return db().satellites[static_cast<std::size_t>(state_.Satellite())];
 }
 DATABASETRANSPONDERINFO& TfrmEditSatTP::transponder() {
-  return satellite().transponders[static_cast<std::size_t>(currentTransponder_)];
+  return satellite().transponders[static_cast<std::size_t>(state_.Transponder())];
 }
 TfrmEditSatelliteInfomation* TfrmEditSatTP::satelliteDialog() const {
   return &app_.windows().Get<TfrmEditSatelliteInfomation>();
@@ -319,39 +321,83 @@ TfrmSelectSatelliteList* TfrmEditSatTP::selectionWindow() const {
   return &app_.windows().Get<TfrmSelectSatelliteList>();
 }
 
-// ---- Refilling
-// ------------------------------------------------------------------------------------------------
+// ---- The record dialogs, in the order the editor uses them
+// ----------------------------------------------------
+
+template <class Dialog, class Record>
+bool TfrmEditSatTP::Saved(Dialog& dialog, const Record& record) {
+  core::Fill(dialog, record);
+  app_.ShowModal(dialog);
+  return dialog.EditResult == 0;
+}
+
+template <class Dialog>
+bool TfrmEditSatTP::Saved(Dialog& dialog) {
+  dialog.Clear();
+  app_.ShowModal(dialog);
+  return dialog.EditResult == 0;
+}
+
+std::optional<DATABASECHANNELINFO> TfrmEditSatTP::ChannelDialog(const DATABASECHANNELINFO* channel) {
+  auto run = [&](auto& dialog) -> std::optional<DATABASECHANNELINFO> {
+    if (!(channel ? Saved(dialog, *channel) : Saved(dialog))) return std::nullopt;
+    return core::Read(dialog, channel ? *channel : DATABASECHANNELINFO{});
+  };
+  return transponder().analog() ? run(*analogDialog()) : run(*digitalDialog());
+}
+
+// ---- Showing the model
+// ------------------------------------------------------------------------------------------
 
 const std::vector<int>& TfrmEditSatTP::satelliteRowSlots() const {
   return satellites_->RowSlots();
 }
 
-void TfrmEditSatTP::ShowSatelliteRows(const std::vector<int>& rowSlots) {
-  satellites_->ShowRows(rowSlots);
+void TfrmEditSatTP::RefillSatelliteList() {
+  changes_->Report(core::DatabaseChange::SatellitesReworked());
 }
 
-void TfrmEditSatTP::RefillSatelliteList() {
-  if (findBar) findBar->Invalidate();  // the model may have changed outside the undo history
-  ShowSatelliteRows(core::SatelliteRowSlots(db()));
-  const auto& rowSlots = satellites_->RowSlots();
-  RefillTransponderList(rowSlots.empty() ? 0 : rowSlots.front());
+void TfrmEditSatTP::ShowPlace(const core::EditorPlace& place) {
+  changes_->Report(core::DatabaseChange::SatellitesShownAt(place));
 }
 
 void TfrmEditSatTP::RefillTransponderList(int satelliteSlot) {
-  currentSatellite_ = std::clamp(satelliteSlot, 0, kSatelliteSlots - 1);
-  transponders_->ShowSatellite(currentSatellite_);
-  if (transponders_->rowCount() > 0) lbTransponderList->SetCurrentRow(0);
-  RefillChannelList(currentSatellite_, 0);
+  state_.ShowSatellite(satelliteSlot);
+  ShowCurrentSatellite();
   UpdateStatusLine();
 }
 
 void TfrmEditSatTP::RefillChannelList(int satelliteSlot, int transponderSlot) {
-  currentSatellite_ = std::clamp(satelliteSlot, 0, kSatelliteSlots - 1);
-  currentTransponder_ = std::clamp(transponderSlot, 0, kTransponderSlots - 1);
-  const auto& tp = transponder();
-  currentAnalog_ = tp.analog();
-  channels_->ShowTransponder(currentSatellite_, currentTransponder_);
-  if (channels_->rowCount() > 0) lbManualAnalogChannelList->SetCurrentRow(0);
+  state_.ShowTransponder(satelliteSlot, transponderSlot);
+  ShowCurrentTransponder();
+}
+
+void TfrmEditSatTP::ShowCurrentSatellite() {
+  transponders_->ShowSatellite(state_.Satellite());
+  if (state_.Transponder() > 0) lbTransponderList->SetCurrentRow(state_.Transponder());
+  ShowCurrentTransponder();
+}
+
+void TfrmEditSatTP::ShowCurrentTransponder() {
+  channels_->ShowTransponder(state_.Satellite(), state_.Transponder());
+}
+
+void TfrmEditSatTP::DatabaseChanged(const core::DatabaseChange& change) {
+  switch (state_.Follow(change, satellites_->RowSlots())) {
+    case core::EditorState::Reshow::Transponders:
+      // Shown again at a place: its satellite's row is selected, as a click selects it.
+      if (change.place)
+        if (const int row = satellites_->RowOf(change.place->satellite); row >= 0)
+          lbSatelliteNameList->SetCurrentRow(row);
+      ShowCurrentSatellite();
+      break;
+    case core::EditorState::Reshow::Channels:
+      ShowCurrentTransponder();
+      break;
+    case core::EditorState::Reshow::Nothing:
+      break;
+  }
+  UpdateStatusLine();
 }
 
 void TfrmEditSatTP::UpdateStatusLine() {
@@ -367,7 +413,7 @@ void TfrmEditSatTP::UpdateStatusLine() {
     if (it != selected.end() && it - selected.begin() < static_cast<std::ptrdiff_t>(rowSlots.size()))
       selectedSlot = rowSlots[static_cast<std::size_t>(it - selected.begin())];
   }
-  pnStatusInfo->setText(Latin1(core::StatusLine(db(), lbSatelliteNameList->RowCount(), selectedSlot)));
+  pnStatusInfo->setText(Latin1(state_.StatusLine(lbSatelliteNameList->RowCount(), selectedSlot)));
 }
 
 void TfrmEditSatTP::MakeSatelliteCurrent() {
@@ -380,7 +426,7 @@ void TfrmEditSatTP::MakeSatelliteCurrent() {
 void TfrmEditSatTP::MakeTransponderCurrent() {
   const int row = lbTransponderList->CurrentRow();
   if (row < 0 || row >= lbTransponderList->RowCount()) return;
-  RefillChannelList(currentSatellite_, row);
+  RefillChannelList(state_.Satellite(), row);
 }
 
 // ---- Geometry, caption, keys, closing
@@ -459,7 +505,7 @@ void TfrmEditSatTP::UpdateCaption() {
 
 bool TfrmEditSatTP::MaySetEditsAside(bool closing) {
   if (!hasUnsavedEdits()) return true;
-  switch (app_.prompts().AskSaveDiscardCancel(kSaveQuestion, caption_)) {
+  switch (app_.prompts().AskSaveDiscardCancel(QString::fromLatin1(kSaveQuestion), caption_)) {
     case SaveChoice::Save:
       return SaveWithDialog();
     case SaveChoice::Discard:
@@ -482,18 +528,14 @@ void TfrmEditSatTP::DiscardEdits() {
 // ---- Undo and redo
 // -------------------------------------------------------------------------------------------
 
-orvane::editor::ShowPlace TfrmEditSatTP::Shower() {
-  return [this](const core::EditorPlace& place) { ShowPlace(place); };
-}
-
 void TfrmEditSatTP::Push(std::unique_ptr<core::ModelCommand> command) {
   undoStack->push(command.release());
-  findBar->Invalidate();  // also when a full history drops its oldest step and the index stays
 }
 
 void TfrmEditSatTP::PushLoaded(const std::string& before, const QString& text) {
   holdCaption_ = true;
-  Push(core::ReplacedModel(db(), before, snapshotScratch_, text, Place(), Shower()));
+  Push(core::ReplacedModel(*changes_, before, snapshotScratch_, text, Place(),
+                           core::DatabaseChange::SatellitesReworked()));
   undoStack->setClean();
   holdCaption_ = false;
 }
@@ -506,40 +548,26 @@ std::size_t TfrmEditSatTP::UndoHistoryBytes() const {
   return bytes;
 }
 
-void TfrmEditSatTP::ShowPlace(const core::EditorPlace& place) {
-  findBar->Invalidate();
-  ShowSatelliteRows(core::SatelliteRowSlots(db()));
-  const auto& rowSlots = satellites_->RowSlots();
-  int slot = rowSlots.empty() ? 0 : rowSlots.front();
-  if (const int row = satellites_->RowOf(place.satellite); row >= 0) {
-    slot = place.satellite;
-    lbSatelliteNameList->SetCurrentRow(row);
-  }
-  RefillTransponderList(slot);
-  const int rows = lbTransponderList->RowCount();
-  if (rows > 0 && place.transponder > 0) {
-    const int row = std::min(place.transponder, rows - 1);
-    lbTransponderList->SetCurrentRow(row);
-    RefillChannelList(slot, row);
-  }
-  UpdateStatusLine();
+void TfrmEditSatTP::ShowAnew(const core::DatabaseChange& change) {
+  changes_->Report(change);
 }
 
-// A step on the current satellite's transponders: worked on a copy, kept when it changed something.
 void TfrmEditSatTP::ChangeSatellite(const QString& text,
                                     const std::function<void(DATABASESATELLITEINFO&)>& change) {
   auto after = std::make_unique<DATABASESATELLITEINFO>(satellite());
   change(*after);
-  if (*after == satellite()) return;
-  Push(core::SetSatellite(satellite(), std::move(after), text, Place(), Shower()));
+  const auto reworked = core::DatabaseChange::TranspondersReworked(state_.Satellite());
+  if (*after == satellite()) return ShowAnew(reworked);
+  Push(core::SetSatellite(*changes_, std::move(after), reworked, text, Place()));
 }
 
 void TfrmEditSatTP::ChangeTransponder(const QString& text,
                                       const std::function<void(DATABASETRANSPONDERINFO&)>& change) {
   DATABASETRANSPONDERINFO after = transponder();
   change(after);
-  if (after == transponder()) return;
-  Push(core::SetTransponder(transponder(), std::move(after), text, Place(), Shower()));
+  const auto reworked = core::DatabaseChange::ChannelsReworked(state_.Satellite(), state_.Transponder());
+  if (after == transponder()) return ShowAnew(reworked);
+  Push(core::SetTransponder(*changes_, std::move(after), reworked, text, Place()));
 }
 
 // ---- Activation, import, download
@@ -551,7 +579,7 @@ void TfrmEditSatTP::showEvent(QShowEvent* event) {
 }
 
 void TfrmEditSatTP::FormActivate() {
-  *clipboard_ = DATABASESATELLITEINFO{};
+  state_.EmptyClipboard();
   const bool reload = reloadOnShow_;
   reloadOnShow_ = false;
   if (reload && source_ == ModelSource::File) {
@@ -561,9 +589,6 @@ void TfrmEditSatTP::FormActivate() {
   // The downloaded data are loaded again over the import's own model only; anything else the user chose
   // stays.
   if (reload || (source_ == ModelSource::Import && !hasUnsavedEdits())) {
-    satellites_->Clear();
-    transponders_->Clear();
-    channels_->Clear();
     RunImport();
     return;
   }
@@ -572,14 +597,6 @@ void TfrmEditSatTP::FormActivate() {
 
 void TfrmEditSatTP::Button1Click() {
   Bysatcodx1Click();
-}
-
-// After an import, complete or not, the lists show what the model holds.
-void TfrmEditSatTP::ShowAfterImport() {
-  std::vector<int> rowSlots;
-  for (const auto& row : orvane::satcodx::ImportSatelliteRows(db())) rowSlots.push_back(row.slot);
-  ShowSatelliteRows(rowSlots);
-  RefillTransponderList(0);
 }
 
 // Index lines the import passed over for a file name that is a path, one warning for all.
@@ -606,17 +623,14 @@ void TfrmEditSatTP::RunImport() {
   } catch (const std::exception& e) {
     PushLoaded(before, QStringLiteral("Load downloaded data"));
     source_ = ModelSource::Import;
-    ShowAfterImport();
     UpdateCaption();
     app_.prompts().Error(QString::fromLocal8Bit(e.what()));
     return;
   }
   PushLoaded(before, QStringLiteral("Load downloaded data"));
   source_ = ModelSource::Import;
-  ShowAfterImport();
   WarnRefusedNames(app_.prompts(), report.refusedNames);
   SetCaption(QString::fromLatin1(orvane::satcodx::kImportCaption));
-  UpdateStatusLine();
 }
 
 void TfrmEditSatTP::Button2Click() {
@@ -641,10 +655,9 @@ void TfrmEditSatTP::DownloadandLoad1Click() {
   try {
     report = orvane::satcodx::DownloadAndLoad(db(), marked, *downloadBuffer_, &OpenUrl, hooks, ".");
   } catch (const std::exception& e) {
-    // The import at the end may have failed part-way: show what the model holds.
+    // The import at the end may have failed part-way: the lists show what the model holds.
     PushLoaded(before, QStringLiteral("Internet download"));
     source_ = ModelSource::Import;
-    ShowAfterImport();
     UpdateCaption();
     app_.prompts().Error(QString::fromLocal8Bit(e.what()));
     return;
@@ -656,10 +669,8 @@ void TfrmEditSatTP::DownloadandLoad1Click() {
   }
   PushLoaded(before, QStringLiteral("Internet download"));
   source_ = ModelSource::Import;
-  ShowAfterImport();
   WarnRefusedNames(app_.prompts(), report.import.refusedNames);
   SetCaption(QString::fromLatin1(orvane::satcodx::kImportCaption));
-  UpdateStatusLine();
 }
 
 bool TfrmEditSatTP::MayImportAfter(const orvane::satcodx::DownloadReport& report) {
@@ -708,8 +719,6 @@ bool TfrmEditSatTP::OpenFile(const QString& path) {
   PushLoaded(before, QStringLiteral("Open"));
   source_ = ModelSource::File;
   sourceFile_ = path;
-  RefillSatelliteList();
-  if (lbTransponderList->RowCount() > 0) lbTransponderList->SetCurrentRow(0);
   SetCaption(path);
   return true;
 }
@@ -800,9 +809,8 @@ void TfrmEditSatTP::Import1Click() {
   if (preview.result() != QDialog::Accepted || preview.plan().changedSlots.empty()) return;
   core::SnapshotModel(db(), snapshotBefore_);
   orvane::channelimport::ApplyImport(preview.plan(), db());
-  Push(core::ReplacedModel(db(), snapshotBefore_, snapshotScratch_, QStringLiteral("Import"), Place(),
-                           Shower()));
-  ShowPlace(Place());
+  Push(core::ReplacedModel(*changes_, snapshotBefore_, snapshotScratch_, QStringLiteral("Import"), Place(),
+                           core::DatabaseChange::SatellitesShownAt(Place())));
 }
 
 void TfrmEditSatTP::findBarMatchChosen(core::FindMatch match) {
@@ -810,18 +818,18 @@ void TfrmEditSatTP::findBarMatchChosen(core::FindMatch match) {
   if (row < 0) {
     // The rows may be older than the model (changed behind the lists' back): show it again and look once
     // more.
-    ShowSatelliteRows(core::SatelliteRowSlots(db()));
+    RefillSatelliteList();
     row = satellites_->RowOf(match.satellite);
     if (row < 0) return;
   }
   lbSatelliteNameList->SetCurrentRow(row);
-  RefillTransponderList(match.satellite);
-  if (match.transponder >= 0 && match.transponder < lbTransponderList->RowCount()) {
-    lbTransponderList->SetCurrentRow(match.transponder);
-    RefillChannelList(match.satellite, match.transponder);
-    if (match.channel >= 0 && match.channel < lbManualAnalogChannelList->RowCount())
-      lbManualAnalogChannelList->SetCurrentRow(match.channel);
-  }
+  state_.ShowSatellite(match.satellite);
+  const bool onTransponder =
+      match.transponder >= 0 && match.transponder < core::TransponderRowCount(satellite());
+  if (onTransponder) state_.ShowTransponder(match.satellite, match.transponder);
+  ShowCurrentSatellite();
+  if (onTransponder && match.channel >= 0 && match.channel < lbManualAnalogChannelList->RowCount())
+    lbManualAnalogChannelList->SetCurrentRow(match.channel);
   UpdateStatusLine();
 }
 
@@ -864,40 +872,38 @@ void TfrmEditSatTP::lbManualAnalogChannelListMouseDown(Qt::MouseButton button, Q
     OpenPopup(lbManualAnalogChannelList, pmManualAnalogChannel, globalPosition, true);
 }
 
-void TfrmEditSatTP::StartMove(OrvaneListBox* list, DragMode mode) {
-  dragMode_ = mode;
+void TfrmEditSatTP::StartMove(OrvaneListBox* list, core::DragMode mode) {
+  state_.StartDrag(mode);
   list->StartDrag();
-  dragMode_ = kDragNone;  // a drag given up without a drop ends here as well
+  state_.EndDrag();  // a drag given up without a drop ends here as well
 }
 
 void TfrmEditSatTP::lbSatelliteNameListDragDrop(int row) {
-  dragMode_ = kDragNone;
+  state_.EndDrag();
   if (row < 0 || row >= lbSatelliteNameList->RowCount()) return;
   const auto selected = lbSatelliteNameList->SelectedRows();
   if (selected.size() != satellites_->RowSlots().size()) return;
   auto order = core::DropOrder(selected, row);
-  if (!order.empty() && !core::IsIdentityOrder(order))
-    Push(core::ReorderSatellites(db(), satellites_->RowSlots(), std::move(order),
-                                 QStringLiteral("Move satellites"), Place(), Shower()));
-  RefillSatelliteList();
+  if (order.empty() || core::IsIdentityOrder(order))
+    return ShowAnew(core::DatabaseChange::SatellitesReworked());
+  Push(core::ReorderSatellites(*changes_, satellites_->RowSlots(), std::move(order),
+                               QStringLiteral("Move satellites"), Place()));
 }
 
 void TfrmEditSatTP::lbTransponderListDragDrop(int row) {
-  dragMode_ = kDragNone;
+  state_.EndDrag();
   if (row < 0 || row >= lbTransponderList->RowCount()) return;
   const auto selected = lbTransponderList->SelectedRows();
   ChangeSatellite(QStringLiteral("Move transponders"),
                   [&](DATABASESATELLITEINFO& sat) { core::DropTransponders(sat, selected, row); });
-  RefillTransponderList(currentSatellite_);
 }
 
 void TfrmEditSatTP::lbManualAnalogChannelListDragDrop(int row) {
-  dragMode_ = kDragNone;
+  state_.EndDrag();
   if (row < 0 || row >= lbManualAnalogChannelList->RowCount()) return;
   const auto selected = lbManualAnalogChannelList->SelectedRows();
   ChangeTransponder(QStringLiteral("Move channels"),
                     [&](DATABASETRANSPONDERINFO& tp) { core::DropChannels(tp, selected, row); });
-  RefillChannelList(currentSatellite_, currentTransponder_);
 }
 
 // ---- Satellites
@@ -905,26 +911,20 @@ void TfrmEditSatTP::lbManualAnalogChannelListDragDrop(int row) {
 
 void TfrmEditSatTP::Edit1Click() {
   const int row = lbSatelliteNameList->CurrentRow();
-  auto* dialog = satelliteDialog();
-  if (!dialog || row < 0 || row >= static_cast<int>(satellites_->RowSlots().size())) return;
+  if (row < 0 || row >= static_cast<int>(satellites_->RowSlots().size())) return;
   const int slot = satellites_->RowSlots()[static_cast<std::size_t>(row)];
   const auto& sat = db().satellites[static_cast<std::size_t>(slot)];
-  core::Fill(*dialog, sat);
-  app_.ShowModal(*dialog);
-  if (dialog->EditResult != 0) return;
-  core::SatelliteHeader after = core::Read(*dialog);
+  auto& dialog = *satelliteDialog();
+  if (!Saved(dialog, sat)) return;
+  core::SatelliteHeader after = core::Read(dialog);
   if (after.name != sat.name || after.diseqc != sat.diseqc || after.eastPosition != sat.eastPosition)
-    Push(core::SetSatelliteHeader(db(), slot, std::move(after), QStringLiteral("Edit satellite"),
-                                  {slot, currentTransponder_}, Shower()));
-  satellites_->RowChanged(row);
+    Push(core::SetSatelliteHeader(*changes_, std::move(after), core::DatabaseChange::SatelliteEdited(slot),
+                                  QStringLiteral("Edit satellite"), {slot, state_.Transponder()}));
 }
 
 void TfrmEditSatTP::Add3Click() {
-  auto* dialog = satelliteDialog();
-  if (!dialog) return;
-  dialog->Clear();
-  app_.ShowModal(*dialog);
-  if (dialog->EditResult != 0 || lbSatelliteNameList->RowCount() >= kSatelliteSlots) return;
+  auto& dialog = *satelliteDialog();
+  if (!Saved(dialog) || lbSatelliteNameList->RowCount() >= kSatelliteSlots) return;
   // The first slot that is neither used nor shown by a row: slot "number of rows" while the used slots come
   // first, as they do after every refill.
   int slot = -1;
@@ -933,24 +933,23 @@ void TfrmEditSatTP::Add3Click() {
     if (!shown && !SatelliteSlotUsed(db().satellites[static_cast<std::size_t>(s)])) slot = s;
   }
   if (slot < 0) return;
-  Push(core::SetSatelliteHeader(db(), slot, core::Read(*dialog), QStringLiteral("Add satellite"), Place(),
-                                Shower()));
-  satellites_->AppendRow(slot);
+  Push(core::SetSatelliteHeader(*changes_, core::Read(dialog), core::DatabaseChange::SatelliteAppended(slot),
+                                QStringLiteral("Add satellite"), Place()));
 }
 
 void TfrmEditSatTP::Delete1Click() {
   if (lbSatelliteNameList->RowCount() == 0) return;
   const auto selected = lbSatelliteNameList->SelectedRows();
   if (selected.size() != satellites_->RowSlots().size()) return;
-  if (std::find(selected.begin(), selected.end(), true) != selected.end())
-    Push(core::DeleteSatelliteRows(db(), satellites_->RowSlots(), selected,
-                                   QStringLiteral("Delete satellites"), Place(), Shower()));
-  RefillSatelliteList();
+  if (std::find(selected.begin(), selected.end(), true) == selected.end())
+    return ShowAnew(core::DatabaseChange::SatellitesReworked());
+  Push(core::DeleteSatelliteRows(*changes_, satellites_->RowSlots(), selected,
+                                 QStringLiteral("Delete satellites"), Place()));
 }
 
 void TfrmEditSatTP::Move2Click() {
   if (lbSatelliteNameList->RowCount() == 0) return;
-  StartMove(lbSatelliteNameList, kDragSatellites);
+  StartMove(lbSatelliteNameList, core::kDragSatellites);
 }
 
 template <class Order>
@@ -958,9 +957,8 @@ void TfrmEditSatTP::SortSatellites(Order order, const QString& text) {
   if (lbSatelliteNameList->RowCount() == 0) return;
   WaitCursor wait(lbSatelliteNameList);
   auto rows = order(db(), satellites_->RowSlots());
-  if (!core::IsIdentityOrder(rows))
-    Push(core::ReorderSatellites(db(), satellites_->RowSlots(), std::move(rows), text, Place(), Shower()));
-  RefillSatelliteList();
+  if (core::IsIdentityOrder(rows)) return ShowAnew(core::DatabaseChange::SatellitesReworked());
+  Push(core::ReorderSatellites(*changes_, satellites_->RowSlots(), std::move(rows), text, Place()));
 }
 
 void TfrmEditSatTP::Sortbyname1Click() {
@@ -974,35 +972,28 @@ void TfrmEditSatTP::Sortbydegree2Click() {
 // -------------------------------------------------------------------------------------------
 
 void TfrmEditSatTP::pmEditTransponderClick() {
-  auto* dialog = transponderDialog();
-  if (!dialog || lbTransponderList->RowCount() == 0 || currentTransponder_ >= lbTransponderList->RowCount())
-    return;
-  auto& tp = transponder();
-  core::Fill(*dialog, tp);
-  app_.ShowModal(*dialog);
-  if (dialog->EditResult != 0) return;
+  if (lbTransponderList->RowCount() == 0 || state_.Transponder() >= lbTransponderList->RowCount()) return;
+  auto& dialog = *transponderDialog();
+  const auto& tp = transponder();
+  if (!Saved(dialog, tp)) return;
   const core::TransponderFields before = core::FieldsOf(tp);
-  const core::TransponderFields after = core::Read(*dialog, before);
-  if (after.frequency != before.frequency || after.symbolRate != before.symbolRate ||
-      after.polarity != before.polarity || after.fec != before.fec)
-    Push(core::SetTransponderFields(tp, after, QStringLiteral("Edit transponder"), Place(), Shower()));
-  transponders_->RowChanged(currentTransponder_);
+  const core::TransponderFields after = core::Read(dialog, before);
   // A changed symbol rate can turn the transponder analog or digital: its channels then read the other way.
-  RefillChannelList(currentSatellite_, currentTransponder_);
+  const auto edited = core::DatabaseChange::TransponderEdited(state_.Satellite(), state_.Transponder());
+  if (after.frequency == before.frequency && after.symbolRate == before.symbolRate &&
+      after.polarity == before.polarity && after.fec == before.fec)
+    return ShowAnew(edited);
+  Push(core::SetTransponderFields(*changes_, after, edited, QStringLiteral("Edit transponder"), Place()));
 }
 
 void TfrmEditSatTP::Add2Click() {
-  auto* dialog = transponderDialog();
   const int n = lbTransponderList->RowCount();
-  if (!dialog || lbSatelliteNameList->RowCount() == 0 || n >= kTransponderSlots) return;
-  dialog->Clear();
-  app_.ShowModal(*dialog);
-  if (dialog->EditResult != 0) return;
-  auto& tp = satellite().transponders[static_cast<std::size_t>(n)];
-  Push(core::SetTransponderFields(tp, core::Read(*dialog, core::TransponderFields{}),
-                                  QStringLiteral("Add transponder"), Place(), Shower()));
-  transponders_->AppendRows(1);
-  UpdateStatusLine();
+  if (lbSatelliteNameList->RowCount() == 0 || n >= kTransponderSlots) return;
+  auto& dialog = *transponderDialog();
+  if (!Saved(dialog)) return;
+  Push(core::SetTransponderFields(*changes_, core::Read(dialog, core::TransponderFields{}),
+                                  core::DatabaseChange::TranspondersAppended(state_.Satellite(), n, 1),
+                                  QStringLiteral("Add transponder"), Place()));
 }
 
 void TfrmEditSatTP::DeleteTpClick() {
@@ -1010,12 +1001,11 @@ void TfrmEditSatTP::DeleteTpClick() {
   const auto selected = lbTransponderList->SelectedRows();
   ChangeSatellite(QStringLiteral("Delete transponders"),
                   [&](DATABASESATELLITEINFO& sat) { core::DeleteTransponders(sat, selected); });
-  RefillTransponderList(currentSatellite_);
 }
 
 void TfrmEditSatTP::Move1Click() {
   if (lbTransponderList->RowCount() == 0) return;
-  StartMove(lbTransponderList, kDragTransponders);
+  StartMove(lbTransponderList, core::kDragTransponders);
 }
 
 template <class Sort>
@@ -1024,7 +1014,6 @@ void TfrmEditSatTP::SortTransponders(Sort sort, const QString& text) {
   WaitCursor wait(lbTransponderList);
   const int rows = lbTransponderList->RowCount();
   ChangeSatellite(text, [&](DATABASESATELLITEINFO& sat) { sort(sat, rows); });
-  RefillTransponderList(currentSatellite_);
 }
 
 void TfrmEditSatTP::Sortbyfrequency1Click() {
@@ -1041,17 +1030,17 @@ void TfrmEditSatTP::SortbyDA1Click() {
 }
 
 void TfrmEditSatTP::CopyAllTPs1Click() {
-  *clipboard_ = satellite();
+  state_.CopyCurrentSatellite();
 }
 
 void TfrmEditSatTP::PasteTPs1Click() {
   const int from = lbTransponderList->RowCount();
-  int pasted = 0;
-  ChangeSatellite(QStringLiteral("Paste TPs"), [&](DATABASESATELLITEINFO& sat) {
-    pasted = core::PasteTransponders(sat, from, *clipboard_);
-  });
-  transponders_->AppendRows(pasted);
-  if (pasted > 0) UpdateStatusLine();
+  auto after = std::make_unique<DATABASESATELLITEINFO>(satellite());
+  const int pasted = core::PasteTransponders(*after, from, state_.Clipboard());
+  if (pasted == 0) return;
+  Push(core::SetSatellite(*changes_, std::move(after),
+                          core::DatabaseChange::TranspondersAppended(state_.Satellite(), from, pasted),
+                          QStringLiteral("Paste TPs"), Place()));
 }
 
 // Selects the rows that repeat an earlier kept row, ready for Delete; the current row stays the current one.
@@ -1071,27 +1060,12 @@ void TfrmEditSatTP::SelectDuplicates1Click() {
 void TfrmEditSatTP::Edit2Click() {
   const int row = lbManualAnalogChannelList->CurrentRow();
   if (row < 0 || row >= lbManualAnalogChannelList->RowCount()) return;
-  auto& ch = transponder().channels[static_cast<std::size_t>(row)];
-  const bool analog = transponder().analog();
-  DATABASECHANNELINFO after;
-  if (analog) {
-    auto* dialog = analogDialog();
-    if (!dialog) return;
-    core::Fill(*dialog, ch);
-    app_.ShowModal(*dialog);
-    if (dialog->EditResult != 0) return;
-    after = core::Read(*dialog, ch);
-  } else {
-    auto* dialog = digitalDialog();
-    if (!dialog) return;
-    core::Fill(*dialog, ch);
-    app_.ShowModal(*dialog);
-    if (dialog->EditResult != 0) return;
-    after = core::Read(*dialog, ch);
-  }
-  if (after != ch)
-    Push(core::SetChannel(ch, std::move(after), QStringLiteral("Edit channel"), Place(), Shower()));
-  channels_->RowChanged(row);
+  const auto& ch = transponder().channels[static_cast<std::size_t>(row)];
+  auto after = ChannelDialog(&ch);
+  if (after && *after != ch)
+    Push(core::SetChannel(*changes_, std::move(*after),
+                          core::DatabaseChange::ChannelEdited(state_.Satellite(), state_.Transponder(), row),
+                          QStringLiteral("Edit channel"), Place()));
 }
 
 void TfrmEditSatTP::Add1Click() {
@@ -1101,27 +1075,11 @@ void TfrmEditSatTP::Add1Click() {
   MakeTransponderCurrent();
   const int m = lbManualAnalogChannelList->RowCount();
   if (m >= kChannelSlots) return;
-  auto& ch = transponder().channels[static_cast<std::size_t>(m)];
-  const bool analog = transponder().analog();
-  DATABASECHANNELINFO after;
-  if (analog) {
-    auto* dialog = analogDialog();
-    if (!dialog) return;
-    dialog->Clear();
-    app_.ShowModal(*dialog);
-    if (dialog->EditResult != 0) return;
-    after = core::Read(*dialog, DATABASECHANNELINFO{});
-  } else {
-    auto* dialog = digitalDialog();
-    if (!dialog) return;
-    dialog->Clear();
-    app_.ShowModal(*dialog);
-    if (dialog->EditResult != 0) return;
-    after = core::Read(*dialog, DATABASECHANNELINFO{});
-  }
-  Push(core::SetChannel(ch, std::move(after), QStringLiteral("Add channel"), Place(), Shower()));
-  channels_->AppendRows(1);
-  UpdateStatusLine();
+  auto after = ChannelDialog(nullptr);
+  if (!after) return;
+  Push(core::SetChannel(*changes_, std::move(*after),
+                        core::DatabaseChange::ChannelAppended(state_.Satellite(), state_.Transponder(), m),
+                        QStringLiteral("Add channel"), Place()));
 }
 
 void TfrmEditSatTP::Delete2Click() {
@@ -1130,11 +1088,9 @@ void TfrmEditSatTP::Delete2Click() {
   const auto selected = lbManualAnalogChannelList->SelectedRows();
   ChangeTransponder(QStringLiteral("Delete channels"),
                     [&](DATABASETRANSPONDERINFO& tp) { core::DeleteChannels(tp, selected); });
-  RefillChannelList(currentSatellite_, currentTransponder_);
-  UpdateStatusLine();
 }
 
 void TfrmEditSatTP::Move3Click() {
   if (lbManualAnalogChannelList->RowCount() == 0) return;
-  StartMove(lbManualAnalogChannelList, kDragChannels);
+  StartMove(lbManualAnalogChannelList, core::kDragChannels);
 }

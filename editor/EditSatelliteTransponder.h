@@ -1,6 +1,7 @@
 // The channel database editor window: satellites, the transponders of the current satellite and the channels
 // of the current transponder side by side; file commands, the SatCoDX import and download, and the pop-up
-// menus of the three lists. The algorithms live in editor_core; this class owns the components.
+// menus of the three lists. The algorithms live in editor_core and what is current in EditorState; the lists'
+// models follow every change of the model; this class owns the components.
 #pragma once
 
 #include <QDialog>
@@ -8,12 +9,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "channeldb/records.h"
 #include "editor/database_find.h"
 #include "editor/editor_commands.h"
+#include "editor/editor_state.h"
 
 class QAction;
 class QLabel;
@@ -31,6 +34,7 @@ namespace orvane::ui {
 class AppContext;
 }
 namespace orvane::editor {
+class DatabaseChanges;
 class FindBar;
 class SatelliteListModel;
 class TransponderListModel;
@@ -46,9 +50,6 @@ class TfrmEditSatTP : public QDialog {
   Q_OBJECT
 
  public:
-  // The drag mode: which list a running drag belongs to.
-  enum DragMode { kDragNone = 0, kDragChannels = 1, kDragTransponders = 2, kDragSatellites = 3 };
-
   explicit TfrmEditSatTP(orvane::ui::AppContext& app, QWidget* parent = nullptr);
   ~TfrmEditSatTP() override;
 
@@ -103,12 +104,12 @@ class TfrmEditSatTP : public QDialog {
   void Move3Click();
 
   // ---- State, for the handlers and for tests ----
-  int currentSatellite() const { return currentSatellite_; }
-  int currentTransponder() const { return currentTransponder_; }
-  bool currentTransponderIsAnalog() const { return currentAnalog_; }
-  int dragMode() const { return dragMode_; }
+  int currentSatellite() const { return state_.Satellite(); }
+  int currentTransponder() const { return state_.Transponder(); }
+  bool currentTransponderIsAnalog() const { return state_.TransponderIsAnalog(); }
+  int dragMode() const { return state_.Drag(); }
   const std::vector<int>& satelliteRowSlots() const;
-  const DATABASESATELLITEINFO& transponderClipboard() const { return *clipboard_; }
+  const DATABASESATELLITEINFO& transponderClipboard() const { return state_.Clipboard(); }
   // Whether a menu or pop-up opens its menus for real; tests turn it off and call the handlers.
   bool showPopupMenus = true;
   // The pop-up menu the last right click or pop-up key asked for (also when showPopupMenus is off).
@@ -129,14 +130,14 @@ class TfrmEditSatTP : public QDialog {
   orvane::editor::TransponderListModel* transponderModel() const { return transponders_; }
   orvane::editor::ChannelListModel* channelModel() const { return channels_; }
 
-  // Refilling the lists from the model: all satellites (then the transponders of the first row), the
-  // transponders of one satellite (then the channels of its transponder 0), the channels of one transponder.
+  // The lists follow every step by themselves. These show the model again after it was changed outside the
+  // steps (all satellites, then the transponders of the first row; or with `place` current as far as it still
+  // exists), and make a satellite (the channels of its transponder 0) or a transponder current.
   void RefillSatelliteList();
+  void ShowPlace(const orvane::editor::EditorPlace& place);
   void RefillTransponderList(int satelliteSlot);
   void RefillChannelList(int satelliteSlot, int transponderSlot);
   void UpdateStatusLine();
-  // Shows the model with `place` current as far as it still exists (after an undo or a redo).
-  void ShowPlace(const orvane::editor::EditorPlace& place);
 
   // ---- Components ----
   QMenuBar* MainMenu1;
@@ -208,10 +209,13 @@ class TfrmEditSatTP : public QDialog {
   DATABASESATELLITEINFO& satellite();
   DATABASETRANSPONDERINFO& transponder();
 
-  void ShowSatelliteRows(const std::vector<int>& slots);
+  // Follows a change of the model: what is current, the lists right of the change, the status line.
+  void DatabaseChanged(const orvane::editor::DatabaseChange& change);
+  // The transponder and channel lists show the current satellite and transponder.
+  void ShowCurrentSatellite();
+  void ShowCurrentTransponder();
   void MakeSatelliteCurrent();
   void MakeTransponderCurrent();
-  void ShowAfterImport();
   void RunImport();
   void PlaceComponents(int width, int height);
   // Caption handling: the caption as the commands set it, with the modified mark added while edits are
@@ -232,15 +236,19 @@ class TfrmEditSatTP : public QDialog {
   bool MayImportAfter(const orvane::satcodx::DownloadReport& report);
   // Save through the save dialog; true when the chosen file was written.
   bool SaveWithDialog();
-  orvane::editor::EditorPlace Place() const { return {currentSatellite_, currentTransponder_}; }
-  orvane::editor::ShowPlace Shower();
+  orvane::editor::EditorPlace Place() const { return state_.Place(); }
   void Push(std::unique_ptr<orvane::editor::ModelCommand> command);
+  // A command that found nothing to change makes no step, but shows the list it works on anew all the same (a
+  // sort, move or delete refills its list, a saved record is shown again).
+  void ShowAnew(const orvane::editor::DatabaseChange& change);
   // A step that replaced the whole model: pushed as done and marked as matching what was loaded.
   void PushLoaded(const std::string& before, const QString& text);
+  // A step that reworks the current satellite's transponders, or the current transponder's channels: worked
+  // on a copy, kept when it changed something.
   void ChangeSatellite(const QString& text, const std::function<void(DATABASESATELLITEINFO&)>& change);
   void ChangeTransponder(const QString& text, const std::function<void(DATABASETRANSPONDERINFO&)>& change);
   void OpenPopup(OrvaneListBox* list, QMenu* menu, QPoint globalPosition, bool evenWhenEmpty);
-  void StartMove(OrvaneListBox* list, DragMode mode);
+  void StartMove(OrvaneListBox* list, orvane::editor::DragMode mode);
   // Converts and saves; false when nothing was written (the user was told why, or chose so). `reportLosses`:
   // what the file cannot hold is said first, and written only on the user's word. `keepPrevious`: a file
   // already there is first copied to NAME.bak, and nothing is written when that copy cannot be made.
@@ -250,21 +258,28 @@ class TfrmEditSatTP : public QDialog {
   template <class Sort>
   void SortTransponders(Sort sort, const QString& text);
 
+  // The record dialogs' calling order: a record's values in (or, to add one, Clear), shown modally; whether
+  // it was saved.
+  template <class Dialog, class Record>
+  bool Saved(Dialog& dialog, const Record& record);
+  template <class Dialog>
+  bool Saved(Dialog& dialog);
+  // A channel (nullptr: a new one) through the dialog of the current transponder's kind, analog or digital;
+  // what the editor stores, or nothing when the dialog was not saved.
+  std::optional<DATABASECHANNELINFO> ChannelDialog(const DATABASECHANNELINFO* channel);
   TfrmEditSatelliteInfomation* satelliteDialog() const;
   TfrmEditTransponderInfo* transponderDialog() const;
   TfrmEditDigitalChannel* digitalDialog() const;
   TfrmAnalogChannelInfomation* analogDialog() const;
   TfrmSelectSatelliteList* selectionWindow() const;
 
-  int currentSatellite_ = 0;
-  int currentTransponder_ = 0;
-  bool currentAnalog_ = false;
-  int dragMode_ = kDragNone;
-  // The lists' models; the satellite model maps its rows to slots.
+  orvane::editor::EditorState state_;
+  // The one change signal of the model; the lists' models follow it (the satellite model maps its rows to
+  // slots).
+  orvane::editor::DatabaseChanges* changes_ = nullptr;
   orvane::editor::SatelliteListModel* satellites_ = nullptr;
   orvane::editor::TransponderListModel* transponders_ = nullptr;
   orvane::editor::ChannelListModel* channels_ = nullptr;
-  std::unique_ptr<DATABASESATELLITEINFO> clipboard_;
   std::unique_ptr<orvane::satcodx::DownloadBuffer> downloadBuffer_;
   QMenu* lastPopup_ = nullptr;
   QString caption_;

@@ -1,53 +1,19 @@
-// The transponder record dialog: frequency, symbol rate, polarity index, FEC index.
+// The transponder record dialog: frequency, symbol rate, polarity index, FEC index (its rows and values:
+// TransponderValues).
 #pragma once
 
-#include <QDialog>
-#include <cstdint>
+#include "editor/record_dialog_parts.h"
 
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-
-class TfrmEditTransponderInfo : public QDialog {
+class TfrmEditTransponderInfo : public orvane::editor::RecordDialog<orvane::editor::TransponderValues> {
   Q_OBJECT
 
  public:
+  QLabel *Panel2 = Panel(0), *Panel3 = Panel(1), *Panel4 = Panel(2), *Panel5 = Panel(3);
+  QLineEdit *edFrequency = Edit(0), *edSymbolRate = Edit(1);
+  QComboBox *cbPolarity = Choice(2), *cbFEC = Choice(3);
+  QPushButton *btnTransponderInfomationSave = SaveButton(), *btnTransponderInfomationCancel = CancelButton();
+
   explicit TfrmEditTransponderInfo(QWidget* parent = nullptr);
-
-  std::int32_t EditResult = -1;
-
-  void Clear();
-  void SetFrequency(std::int32_t v) { frequency_ = v; }
-  std::int32_t GetFrequency() const { return frequency_; }
-  void SetSymbolRate(std::int32_t v) { symbolRate_ = v; }
-  std::int32_t GetSymbolRate() const { return symbolRate_; }
-  void SetPolarity(std::int32_t v) { polarity_ = v; }
-  std::int32_t GetPolarity() const { return polarity_; }
-  void SetFEC(std::int32_t v) { fec_ = v; }
-  std::int32_t GetFEC() const { return fec_; }
-
-  void FormActivate();
-  void btnTransponderInfomationSaveClick();
-  void btnTransponderInfomationCancelClick();
-
-  QLabel* Panel2;
-  QLineEdit* edFrequency;
-  QLabel* Panel3;
-  QLineEdit* edSymbolRate;
-  QLabel* Panel4;
-  QComboBox* cbPolarity;
-  QLabel* Panel5;
-  QComboBox* cbFEC;
-  QPushButton* btnTransponderInfomationSave;
-  QPushButton* btnTransponderInfomationCancel;
-
- protected:
-  void showEvent(QShowEvent* event) override;
-
- private:
-  std::int32_t frequency_ = 0;
-  std::int32_t symbolRate_ = 0;
-  std::int32_t polarity_ = 0;
-  std::int32_t fec_ = 0;
+  void btnTransponderInfomationSaveClick() { Save(); }
+  void btnTransponderInfomationCancelClick() { Cancel(); }
 };

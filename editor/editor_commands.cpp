@@ -3,23 +3,29 @@
 #include <utility>
 
 #include "editor/editor_core.h"
+#include "editor/list_models.h"
 #include "editor/model_snapshot.h"
 
 namespace orvane::editor {
 
-ModelCommand::ModelCommand(const QString& text, EditorPlace place, ShowPlace show)
-    : QUndoCommand(text), place_(place), show_(std::move(show)) {}
+ModelCommand::ModelCommand(DatabaseChanges& changes, const QString& text, EditorPlace place,
+                           const DatabaseChange& first)
+    : QUndoCommand(text), changes_(changes), place_(place), first_(first) {}
 
 void ModelCommand::redo() {
   const bool first = !done_;
   Do(first);
   done_ = true;
-  if (!first && show_) show_(place_);
+  changes_.Report(first ? first_ : DatabaseChange::SatellitesShownAt(place_));
 }
 
 void ModelCommand::undo() {
   Undo();
-  if (show_) show_(place_);
+  changes_.Report(DatabaseChange::SatellitesShownAt(place_));
+}
+
+DATABASESATELLITETABLE& ModelCommand::db() const {
+  return changes_.db();
 }
 
 namespace {
@@ -70,8 +76,9 @@ void Exchange(T& a, T& b) {
 template <class Target, class Value>
 class ExchangeCommand : public ModelCommand {
  public:
-  ExchangeCommand(Target& target, Value value, const QString& text, EditorPlace place, ShowPlace show)
-      : ModelCommand(text, place, std::move(show)), target_(target), value_(std::move(value)) {}
+  ExchangeCommand(DatabaseChanges& changes, Target& target, Value value, const DatabaseChange& change,
+                  const QString& text, EditorPlace place)
+      : ModelCommand(changes, text, place, change), target_(target), value_(std::move(value)) {}
   std::size_t HeldBytes() const override { return sizeof(*this) + HeapOf(value_); }
 
  protected:
@@ -86,9 +93,10 @@ class ExchangeCommand : public ModelCommand {
 // A whole satellite is ~186 KB: kept on the heap, not inside the command object.
 class SatelliteCommand : public ModelCommand {
  public:
-  SatelliteCommand(DATABASESATELLITEINFO& target, std::unique_ptr<DATABASESATELLITEINFO> value,
-                   const QString& text, EditorPlace place, ShowPlace show)
-      : ModelCommand(text, place, std::move(show)), target_(target), value_(std::move(value)) {}
+  SatelliteCommand(DatabaseChanges& changes, DATABASESATELLITEINFO& target,
+                   std::unique_ptr<DATABASESATELLITEINFO> value, const DatabaseChange& change,
+                   const QString& text, EditorPlace place)
+      : ModelCommand(changes, text, place, change), target_(target), value_(std::move(value)) {}
   std::size_t HeldBytes() const override { return sizeof(*this) + sizeof(*value_) + HeapOf(*value_); }
 
  protected:
@@ -100,19 +108,11 @@ class SatelliteCommand : public ModelCommand {
   std::unique_ptr<DATABASESATELLITEINFO> value_;
 };
 
-std::vector<DATABASESATELLITEINFO*> Rows(DATABASESATELLITETABLE& db, const std::vector<int>& rowSlots) {
-  std::vector<DATABASESATELLITEINFO*> rows;
-  rows.reserve(rowSlots.size());
-  for (int s : rowSlots) rows.push_back(&db.satellites.at(static_cast<std::size_t>(s)));
-  return rows;
-}
-
 class ReorderCommand : public ModelCommand {
  public:
-  ReorderCommand(DATABASESATELLITETABLE& db, std::vector<int> rowSlots, std::vector<int> order,
-                 const QString& text, EditorPlace place, ShowPlace show)
-      : ModelCommand(text, place, std::move(show)),
-        db_(db),
+  ReorderCommand(DatabaseChanges& changes, std::vector<int> rowSlots, std::vector<int> order,
+                 const QString& text, EditorPlace place)
+      : ModelCommand(changes, text, place, DatabaseChange::SatellitesReworked()),
         slots_(std::move(rowSlots)),
         order_(std::move(order)),
         inverse_(InverseOrder(order_)) {}
@@ -121,11 +121,10 @@ class ReorderCommand : public ModelCommand {
   }
 
  protected:
-  void Do(bool) override { ApplyOrder(Rows(db_, slots_), order_); }
-  void Undo() override { ApplyOrder(Rows(db_, slots_), inverse_); }
+  void Do(bool) override { ApplyOrder(SatelliteRows(db(), slots_), order_); }
+  void Undo() override { ApplyOrder(SatelliteRows(db(), slots_), inverse_); }
 
  private:
-  DATABASESATELLITETABLE& db_;
   std::vector<int> slots_, order_, inverse_;
 };
 
@@ -146,10 +145,9 @@ std::string_view View(const QByteArray& bytes) {
 // satellites would take 18 MB of fresh memory, whose first touch alone costs more than the whole command may.
 class DeleteSatellitesCommand : public ModelCommand {
  public:
-  DeleteSatellitesCommand(DATABASESATELLITETABLE& db, std::vector<int> rowSlots, std::vector<int> order,
-                          std::vector<int> emptied, const QString& text, EditorPlace place, ShowPlace show)
-      : ModelCommand(text, place, std::move(show)),
-        db_(db),
+  DeleteSatellitesCommand(DatabaseChanges& changes, std::vector<int> rowSlots, std::vector<int> order,
+                          std::vector<int> emptied, const QString& text, EditorPlace place)
+      : ModelCommand(changes, text, place, DatabaseChange::SatellitesReworked()),
         slots_(std::move(rowSlots)),
         order_(std::move(order)),
         inverse_(InverseOrder(order_)),
@@ -162,28 +160,27 @@ class DeleteSatellitesCommand : public ModelCommand {
 
  protected:
   void Do(bool first) override {
-    ApplyOrder(Rows(db_, slots_), order_);
+    ApplyOrder(SatelliteRows(db(), slots_), order_);
     // A redo finds the same satellites in the same slots as the first run did.
-    if (first) packed_ = Pack(SnapshotSatellites(db_, emptied_));
-    for (int s : emptied_) ClearSatellite(db_.satellites.at(static_cast<std::size_t>(s)));
+    if (first) packed_ = Pack(SnapshotSatellites(db(), emptied_));
+    for (int s : emptied_) ClearSatellite(db().satellites.at(static_cast<std::size_t>(s)));
   }
   void Undo() override {
     const QByteArray bytes = qUncompress(packed_);
-    RestoreSatellites(View(bytes), db_);
-    ApplyOrder(Rows(db_, slots_), inverse_);
+    RestoreSatellites(View(bytes), db());
+    ApplyOrder(SatelliteRows(db(), slots_), inverse_);
   }
 
  private:
-  DATABASESATELLITETABLE& db_;
   std::vector<int> slots_, order_, inverse_, emptied_;
   QByteArray packed_;
 };
 
 class ReplacedModelCommand : public ModelCommand {
  public:
-  ReplacedModelCommand(DATABASESATELLITETABLE& db, const std::string& before, std::string& scratch,
-                       const QString& text, EditorPlace place, ShowPlace show)
-      : ModelCommand(text, place, std::move(show)), db_(db), scratch_(scratch), other_(Pack(before)) {}
+  ReplacedModelCommand(DatabaseChanges& changes, const std::string& before, std::string& scratch,
+                       const QString& text, EditorPlace place, const DatabaseChange& first)
+      : ModelCommand(changes, text, place, first), scratch_(scratch), other_(Pack(before)) {}
   std::size_t HeldBytes() const override {
     return sizeof(*this) + static_cast<std::size_t>(other_.capacity());
   }
@@ -196,60 +193,71 @@ class ReplacedModelCommand : public ModelCommand {
 
  private:
   void Exchange() {
-    SnapshotModel(db_, scratch_);
+    SnapshotModel(db(), scratch_);
     QByteArray now = Pack(scratch_);
     const QByteArray bytes = qUncompress(other_);
-    RestoreModel(View(bytes), db_);
+    RestoreModel(View(bytes), db());
     other_ = std::move(now);
   }
 
-  DATABASESATELLITETABLE& db_;
   std::string& scratch_;
   QByteArray other_;
 };
 
+DATABASESATELLITEINFO& SatelliteOf(DatabaseChanges& changes, const DatabaseChange& change) {
+  return changes.db().satellites.at(static_cast<std::size_t>(change.satellite));
+}
+DATABASETRANSPONDERINFO& TransponderOf(DatabaseChanges& changes, const DatabaseChange& change) {
+  return SatelliteOf(changes, change).transponders.at(static_cast<std::size_t>(change.transponder));
+}
 }  // namespace
 
-std::unique_ptr<ModelCommand> SetSatelliteHeader(DATABASESATELLITETABLE& db, int slot, SatelliteHeader after,
-                                                 const QString& text, EditorPlace place, ShowPlace show) {
+std::unique_ptr<ModelCommand> SetSatelliteHeader(DatabaseChanges& changes, SatelliteHeader after,
+                                                 const DatabaseChange& change, const QString& text,
+                                                 EditorPlace place) {
   return std::make_unique<ExchangeCommand<DATABASESATELLITEINFO, SatelliteHeader>>(
-      db.satellites.at(static_cast<std::size_t>(slot)), std::move(after), text, place, std::move(show));
+      changes, SatelliteOf(changes, change), std::move(after), change, text, place);
 }
 
-std::unique_ptr<ModelCommand> SetTransponderFields(DATABASETRANSPONDERINFO& tp, TransponderFields after,
-                                                   const QString& text, EditorPlace place, ShowPlace show) {
-  return std::make_unique<ExchangeCommand<DATABASETRANSPONDERINFO, TransponderFields>>(tp, after, text, place,
-                                                                                       std::move(show));
+std::unique_ptr<ModelCommand> SetTransponderFields(DatabaseChanges& changes, TransponderFields after,
+                                                   const DatabaseChange& change, const QString& text,
+                                                   EditorPlace place) {
+  return std::make_unique<ExchangeCommand<DATABASETRANSPONDERINFO, TransponderFields>>(
+      changes, TransponderOf(changes, change), after, change, text, place);
 }
 
-std::unique_ptr<ModelCommand> SetChannel(DATABASECHANNELINFO& ch, DATABASECHANNELINFO after,
-                                         const QString& text, EditorPlace place, ShowPlace show) {
+std::unique_ptr<ModelCommand> SetChannel(DatabaseChanges& changes, DATABASECHANNELINFO after,
+                                         const DatabaseChange& change, const QString& text,
+                                         EditorPlace place) {
+  auto& channel = TransponderOf(changes, change).channels.at(static_cast<std::size_t>(change.channel));
   return std::make_unique<ExchangeCommand<DATABASECHANNELINFO, DATABASECHANNELINFO>>(
-      ch, std::move(after), text, place, std::move(show));
+      changes, channel, std::move(after), change, text, place);
 }
 
-std::unique_ptr<ModelCommand> SetTransponder(DATABASETRANSPONDERINFO& tp, DATABASETRANSPONDERINFO after,
-                                             const QString& text, EditorPlace place, ShowPlace show) {
+std::unique_ptr<ModelCommand> SetTransponder(DatabaseChanges& changes, DATABASETRANSPONDERINFO after,
+                                             const DatabaseChange& change, const QString& text,
+                                             EditorPlace place) {
   return std::make_unique<ExchangeCommand<DATABASETRANSPONDERINFO, DATABASETRANSPONDERINFO>>(
-      tp, std::move(after), text, place, std::move(show));
+      changes, TransponderOf(changes, change), std::move(after), change, text, place);
 }
 
-std::unique_ptr<ModelCommand> SetSatellite(DATABASESATELLITEINFO& sat,
-                                           std::unique_ptr<DATABASESATELLITEINFO> after, const QString& text,
-                                           EditorPlace place, ShowPlace show) {
-  return std::make_unique<SatelliteCommand>(sat, std::move(after), text, place, std::move(show));
+std::unique_ptr<ModelCommand> SetSatellite(DatabaseChanges& changes,
+                                           std::unique_ptr<DATABASESATELLITEINFO> after,
+                                           const DatabaseChange& change, const QString& text,
+                                           EditorPlace place) {
+  return std::make_unique<SatelliteCommand>(changes, SatelliteOf(changes, change), std::move(after), change,
+                                            text, place);
 }
 
-std::unique_ptr<ModelCommand> ReorderSatellites(DATABASESATELLITETABLE& db, std::vector<int> rowSlots,
+std::unique_ptr<ModelCommand> ReorderSatellites(DatabaseChanges& changes, std::vector<int> rowSlots,
                                                 std::vector<int> order, const QString& text,
-                                                EditorPlace place, ShowPlace show) {
-  return std::make_unique<ReorderCommand>(db, std::move(rowSlots), std::move(order), text, place,
-                                          std::move(show));
+                                                EditorPlace place) {
+  return std::make_unique<ReorderCommand>(changes, std::move(rowSlots), std::move(order), text, place);
 }
 
-std::unique_ptr<ModelCommand> DeleteSatelliteRows(DATABASESATELLITETABLE& db, std::vector<int> rowSlots,
+std::unique_ptr<ModelCommand> DeleteSatelliteRows(DatabaseChanges& changes, std::vector<int> rowSlots,
                                                   const std::vector<bool>& selected, const QString& text,
-                                                  EditorPlace place, ShowPlace show) {
+                                                  EditorPlace place) {
   // As DeleteSatellites: the kept rows move to the front rows, the rows left over and every slot after the
   // last row become empty.
   std::vector<int> order = KeptRows(selected);
@@ -260,14 +268,14 @@ std::unique_ptr<ModelCommand> DeleteSatelliteRows(DATABASESATELLITETABLE& db, st
   for (std::size_t r = kept; r < rowSlots.size(); ++r) emptied.push_back(rowSlots[r]);
   for (int s = rowSlots.empty() ? kSatelliteSlots : rowSlots.back() + 1; s < kSatelliteSlots; ++s)
     emptied.push_back(s);
-  return std::make_unique<DeleteSatellitesCommand>(db, std::move(rowSlots), std::move(order),
-                                                   std::move(emptied), text, place, std::move(show));
+  return std::make_unique<DeleteSatellitesCommand>(changes, std::move(rowSlots), std::move(order),
+                                                   std::move(emptied), text, place);
 }
 
-std::unique_ptr<ModelCommand> ReplacedModel(DATABASESATELLITETABLE& db, const std::string& before,
+std::unique_ptr<ModelCommand> ReplacedModel(DatabaseChanges& changes, const std::string& before,
                                             std::string& scratch, const QString& text, EditorPlace place,
-                                            ShowPlace show) {
-  return std::make_unique<ReplacedModelCommand>(db, before, scratch, text, place, std::move(show));
+                                            const DatabaseChange& first) {
+  return std::make_unique<ReplacedModelCommand>(changes, before, scratch, text, place, first);
 }
 
 }  // namespace orvane::editor

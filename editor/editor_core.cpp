@@ -37,6 +37,7 @@ std::string Format(const char* format, Args... args) {
 template <class T, std::size_t N>
 std::vector<T*> FirstRows(std::array<T, N>& slots, int n) {
   std::vector<T*> rows;
+  rows.reserve(static_cast<std::size_t>(std::max(n, 0)));
   for (int i = 0; i < n; ++i) rows.push_back(&slots[static_cast<std::size_t>(i)]);
   return rows;
 }
@@ -59,13 +60,6 @@ void DeleteInArray(std::array<T, N>& slots, const std::vector<bool>& selected) {
     if (static_cast<std::size_t>(kept[i]) != i)
       slots[i] = std::move(slots[static_cast<std::size_t>(kept[i])]);
   for (; i < N; ++i) slots[i] = T{};
-}
-
-std::vector<DATABASESATELLITEINFO*> SatelliteRows(DATABASESATELLITETABLE& db,
-                                                  const std::vector<int>& rowSlots) {
-  std::vector<DATABASESATELLITEINFO*> rows;
-  for (int s : rowSlots) rows.push_back(&db.satellites.at(static_cast<std::size_t>(s)));
-  return rows;
 }
 
 // The exchange procedure of the two satellite sorts: for every s, every r (not only r > s) with
@@ -179,18 +173,45 @@ int DefinedChannelCount(const DATABASESATELLITEINFO& satellite) {
 }
 
 std::string StatusLine(const DATABASESATELLITETABLE& db, int satelliteRows, int selectedSlot) {
+  StatusCounts counts;
+  counts.CountAll(db);
+  return counts.Line(satelliteRows, selectedSlot);
+}
+
+void StatusCounts::CountAll(const DATABASESATELLITETABLE& db) {
+  for (int s = 0; s < kSatelliteSlots; ++s) Count(db, s);
+}
+
+void StatusCounts::Count(const DATABASESATELLITETABLE& db, int slot) {
+  if (slot < 0 || slot >= kSatelliteSlots) return;
+  const auto& sat = db.satellites[static_cast<std::size_t>(slot)];
+  Counts& c = perSatellite_[static_cast<std::size_t>(slot)];
+  c.transponders = static_cast<int>(std::count_if(sat.transponders.begin(), sat.transponders.end(),
+                                                  [](const auto& tp) { return tp.used(); }));
+  c.channels = DefinedChannelCount(sat);
+}
+
+std::string StatusCounts::Line(int satelliteRows, int selectedSlot) const {
   int transponders = 0;
   int channels = 0;
-  for (const auto& sat : db.satellites) {
-    for (const auto& tp : sat.transponders) transponders += tp.used() ? 1 : 0;
-    channels += DefinedChannelCount(sat);
+  for (const Counts& c : perSatellite_) {
+    transponders += c.transponders;
+    channels += c.channels;
   }
   const int current = selectedSlot >= 0 && selectedSlot < kSatelliteSlots
-                          ? DefinedChannelCount(db.satellites[static_cast<std::size_t>(selectedSlot)])
+                          ? perSatellite_[static_cast<std::size_t>(selectedSlot)].channels
                           : 0;
   return Format(
       "All Satellites (%d), All TPs(%d), All define channels(%d), Current satellite define chanenls(%d)",
       satelliteRows, transponders, channels, current);
+}
+
+std::vector<DATABASESATELLITEINFO*> SatelliteRows(DATABASESATELLITETABLE& db,
+                                                  const std::vector<int>& rowSlots) {
+  std::vector<DATABASESATELLITEINFO*> rows;
+  rows.reserve(rowSlots.size());
+  for (int s : rowSlots) rows.push_back(&db.satellites.at(static_cast<std::size_t>(s)));
+  return rows;
 }
 
 std::vector<int> DropOrder(const std::vector<bool>& selected, int target) {
@@ -243,12 +264,14 @@ void DeleteSatellites(DATABASESATELLITETABLE& db, const std::vector<int>& rowSlo
 
 std::vector<int> SatelliteNameOrder(const DATABASESATELLITETABLE& db, const std::vector<int>& rowSlots) {
   std::vector<std::string> key;
+  key.reserve(rowSlots.size());
   for (int s : rowSlots) key.push_back(db.satellites.at(static_cast<std::size_t>(s)).name);
   return ExchangeSortOrder(std::move(key));
 }
 
 std::vector<int> SatelliteDegreeOrder(const DATABASESATELLITETABLE& db, const std::vector<int>& rowSlots) {
   std::vector<std::uint32_t> key;
+  key.reserve(rowSlots.size());
   for (int s : rowSlots) key.push_back(db.satellites.at(static_cast<std::size_t>(s)).eastPosition);
   return ExchangeSortOrder(std::move(key));
 }

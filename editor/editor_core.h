@@ -3,6 +3,7 @@
 // dialogs. The editor window and orvane-cli both call these.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -48,6 +49,23 @@ int DefinedChannelCount(const DATABASESATELLITEINFO& satellite);
 // `selectedSlot` is the slot of the selected satellite row, or -1 when no row is selected.
 std::string StatusLine(const DATABASESATELLITETABLE& db, int satelliteRows, int selectedSlot);
 
+// What the status line counts, kept per satellite: counting a whole database reads all of its 29 MB, while a
+// change to one satellite needs only that one counted again.
+class StatusCounts {
+ public:
+  void CountAll(const DATABASESATELLITETABLE& db);
+  void Count(const DATABASESATELLITETABLE& db, int slot);
+  // The status line with these counts (as StatusLine).
+  std::string Line(int satelliteRows, int selectedSlot) const;
+
+ private:
+  struct Counts {
+    int transponders = 0;  // used transponder slots
+    int channels = 0;      // DefinedChannelCount
+  };
+  std::array<Counts, kSatelliteSlots> perSatellite_{};
+};
+
 // ---- Reordering and deletion (shared by the three lists)
 // ----------------------------------------------------
 
@@ -82,6 +100,9 @@ void ApplyOrder(const std::vector<T*>& rows, const std::vector<int>& order) {
 }
 
 // Satellites. `rowSlots` maps satellite rows to slots (SatelliteRowSlots).
+// The satellites the rows stand for, as ApplyOrder takes them.
+std::vector<DATABASESATELLITEINFO*> SatelliteRows(DATABASESATELLITETABLE& db,
+                                                  const std::vector<int>& rowSlots);
 void DropSatellites(DATABASESATELLITETABLE& db, const std::vector<int>& rowSlots,
                     const std::vector<bool>& selected, int target);
 void DeleteSatellites(DATABASESATELLITETABLE& db, const std::vector<int>& rowSlots,

@@ -58,6 +58,15 @@ void OrvaneListBox::contextMenuEvent(QContextMenuEvent* event) {
   event->accept();
 }
 
+void OrvaneListBox::setModel(QAbstractItemModel* model) {
+  QListView::setModel(model);
+  // Connected after the view and its selection model, which clear the current row on a reset first.
+  if (model)
+    connect(model, &QAbstractItemModel::modelReset, this, [this, model] {
+      if (firstRowOnReset_ && this->model() == model && RowCount() > 0) SetCurrentRow(0);
+    });
+}
+
 int OrvaneListBox::RowAt(const QPoint& point) const {
   const QModelIndex index = indexAt(point);
   return index.isValid() ? index.row() : -1;
@@ -78,7 +87,8 @@ void OrvaneListBox::SetCurrentRow(int row) {
 }
 
 bool OrvaneListBox::IsRowSelected(int row) const {
-  return selectionModel() && row >= 0 && row < RowCount() && selectionModel()->isSelected(model()->index(row, 0));
+  return selectionModel() && row >= 0 && row < RowCount() &&
+         selectionModel()->isSelected(model()->index(row, 0));
 }
 
 void OrvaneListBox::SetRowSelected(int row, bool selected) {

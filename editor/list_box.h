@@ -29,6 +29,10 @@ class OrvaneListBox : public QListView {
   void SetRowSelected(int row, bool selected);
   // Whether each row is selected, for the rows 0..RowCount()-1.
   std::vector<bool> SelectedRows() const;
+  // Whether rows shown anew (the model reset) start with their first row current and selected.
+  void SetFirstRowCurrentOnReset(bool on) { firstRowOnReset_ = on; }
+
+  void setModel(QAbstractItemModel* model) override;
 
  signals:
   void MouseDown(Qt::MouseButton button, QPoint globalPosition);
@@ -51,8 +55,11 @@ class OrvaneListBox : public QListView {
 
  private:
   QPoint PopupPosition() const;
+
+  bool firstRowOnReset_ = false;
 };
 
 // A font whose characters all have one width, so that the padded number fields of the rows line up. The
-// desktop's fixed font when the font system confirms it is fixed-pitch, else the first installed family that is.
+// desktop's fixed font when the font system confirms it is fixed-pitch, else the first installed family that
+// is.
 QFont FixedPitchFont();

@@ -9,6 +9,9 @@ namespace orvane::editor {
 
 namespace {
 
+using Rows = DatabaseChange::Rows;
+using List = DatabaseChange::List;
+
 bool IsRow(const QModelIndex& index, int rows) {
   return index.isValid() && !index.parent().isValid() && index.column() == 0 && index.row() >= 0 &&
          index.row() < rows;
@@ -16,35 +19,50 @@ bool IsRow(const QModelIndex& index, int rows) {
 
 }  // namespace
 
+RecordListModel::RecordListModel(DatabaseChanges& changes, QObject* parent)
+    : QAbstractListModel(parent), db_(changes.db()) {
+  connect(&changes, &DatabaseChanges::Changed, this,
+          [this](const DatabaseChange& change) { Follow(change); });
+}
+
 void RecordListModel::RowChanged(int row) {
   if (row < 0 || row >= rowCount()) return;
   const QModelIndex i = index(row);
   emit dataChanged(i, i, {Qt::DisplayRole});
 }
 
-int LeadingSlotsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
-
-bool LeadingSlotsModel::IsListedRow(const QModelIndex& index) const { return IsRow(index, rows_); }
-
-void LeadingSlotsModel::Clear() {
-  beginResetModel();
-  rows_ = 0;
-  endResetModel();
+int LeadingSlotsModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : rows_;
 }
 
-void LeadingSlotsModel::AppendRows(int count) {
-  count = std::min(count, slotCount_ - rows_);
-  if (count <= 0) return;
-  beginInsertRows({}, rows_, rows_ + count - 1);
-  rows_ += count;
-  endInsertRows();
+bool LeadingSlotsModel::IsListedRow(const QModelIndex& index) const {
+  return IsRow(index, rows_);
+}
+
+void LeadingSlotsModel::FollowRows(const DatabaseChange& change, int slot) {
+  switch (change.rows) {
+    case Rows::Edited:
+      RowChanged(slot);
+      return;
+    case Rows::Appended:
+      if (slot != rows_) break;  // not right after the last row: count them all again
+      if (const int count = std::min(change.count, slotCount_ - rows_); count > 0) {
+        beginInsertRows({}, rows_, rows_ + count - 1);
+        rows_ += count;
+        endInsertRows();
+      }
+      return;
+    case Rows::Reworked:
+      break;
+  }
+  CountRows();
 }
 
 // ---- Satellites
 // ---------------------------------------------------------------------------------------------
 
-SatelliteListModel::SatelliteListModel(const DATABASESATELLITETABLE& db, QObject* parent)
-    : RecordListModel(db, parent) {}
+SatelliteListModel::SatelliteListModel(DatabaseChanges& changes, QObject* parent)
+    : RecordListModel(changes, parent) {}
 
 int SatelliteListModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(rowSlots_.size());
@@ -61,26 +79,34 @@ int SatelliteListModel::RowOf(int slot) const {
   return it == rowSlots_.end() ? -1 : static_cast<int>(it - rowSlots_.begin());
 }
 
-void SatelliteListModel::ShowRows(std::vector<int> rowSlots) {
-  std::erase_if(rowSlots, [](int s) { return s < 0 || s >= kSatelliteSlots; });
-  beginResetModel();
-  rowSlots_ = std::move(rowSlots);
-  endResetModel();
-}
-
-void SatelliteListModel::AppendRow(int slot) {
-  if (slot < 0 || slot >= kSatelliteSlots) return;
-  const int row = rowCount();
-  beginInsertRows({}, row, row);
-  rowSlots_.push_back(slot);
-  endInsertRows();
+void SatelliteListModel::Follow(const DatabaseChange& change) {
+  if (change.list != List::Satellites) return;
+  const int slot = change.satellite;
+  switch (change.rows) {
+    case Rows::Edited:
+      RowChanged(RowOf(slot));
+      return;
+    case Rows::Appended: {
+      if (slot < 0 || slot >= kSatelliteSlots || RowOf(slot) >= 0) return;
+      const int row = rowCount();
+      beginInsertRows({}, row, row);
+      rowSlots_.push_back(slot);
+      endInsertRows();
+      return;
+    }
+    case Rows::Reworked:
+      beginResetModel();
+      rowSlots_ = SatelliteRowSlots(db_);
+      endResetModel();
+      return;
+  }
 }
 
 // ---- Transponders
 // -------------------------------------------------------------------------------------------
 
-TransponderListModel::TransponderListModel(const DATABASESATELLITETABLE& db, QObject* parent)
-    : LeadingSlotsModel(db, kTransponderSlots, parent) {}
+TransponderListModel::TransponderListModel(DatabaseChanges& changes, QObject* parent)
+    : LeadingSlotsModel(changes, kTransponderSlots, parent) {}
 
 QVariant TransponderListModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole || !IsListedRow(index)) return {};
@@ -90,34 +116,50 @@ QVariant TransponderListModel::data(const QModelIndex& index, int role) const {
 }
 
 void TransponderListModel::ShowSatellite(int slot) {
-  beginResetModel();
-  satellite_ = std::clamp(slot, 0, kSatelliteSlots - 1);
-  rows_ = TransponderRowCount(db_.satellites[static_cast<std::size_t>(satellite_)]);
-  endResetModel();
+  CountRows([&] { satellite_ = std::clamp(slot, 0, kSatelliteSlots - 1); });
+}
+
+int TransponderListModel::ListedRows() const {
+  return TransponderRowCount(db_.satellites[static_cast<std::size_t>(satellite_)]);
+}
+
+void TransponderListModel::Follow(const DatabaseChange& change) {
+  if (change.list == List::Transponders && change.satellite == satellite_)
+    FollowRows(change, change.transponder);
 }
 
 // ---- Channels
 // -------------------------------------------------------------------------------------------------
 
-ChannelListModel::ChannelListModel(const DATABASESATELLITETABLE& db, QObject* parent)
-    : LeadingSlotsModel(db, kChannelSlots, parent) {}
+ChannelListModel::ChannelListModel(DatabaseChanges& changes, QObject* parent)
+    : LeadingSlotsModel(changes, kChannelSlots, parent) {}
 
 const DATABASETRANSPONDERINFO& ChannelListModel::Transponder() const {
-  return db_.satellites[static_cast<std::size_t>(satellite_)].transponders[static_cast<std::size_t>(transponder_)];
+  return db_.satellites[static_cast<std::size_t>(satellite_)]
+      .transponders[static_cast<std::size_t>(transponder_)];
 }
 
 QVariant ChannelListModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole || !IsListedRow(index)) return {};
   const auto& tp = Transponder();
-  return orvane::text::FromLatin1(ChannelRow(tp.channels[static_cast<std::size_t>(index.row())], tp.analog()));
+  return orvane::text::FromLatin1(
+      ChannelRow(tp.channels[static_cast<std::size_t>(index.row())], tp.analog()));
 }
 
 void ChannelListModel::ShowTransponder(int satelliteSlot, int transponderSlot) {
-  beginResetModel();
-  satellite_ = std::clamp(satelliteSlot, 0, kSatelliteSlots - 1);
-  transponder_ = std::clamp(transponderSlot, 0, kTransponderSlots - 1);
-  rows_ = ChannelRowCount(Transponder());
-  endResetModel();
+  CountRows([&] {
+    satellite_ = std::clamp(satelliteSlot, 0, kSatelliteSlots - 1);
+    transponder_ = std::clamp(transponderSlot, 0, kTransponderSlots - 1);
+  });
+}
+
+int ChannelListModel::ListedRows() const {
+  return ChannelRowCount(Transponder());
+}
+
+void ChannelListModel::Follow(const DatabaseChange& change) {
+  if (change.list == List::Channels && change.satellite == satellite_ && change.transponder == transponder_)
+    FollowRows(change, change.channel);
 }
 
 }  // namespace orvane::editor

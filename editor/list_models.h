@@ -1,24 +1,48 @@
 // The editor's three lists as models over the program's database: the satellites (with the map from rows to
 // the slots they stand for), the transponders of one satellite and the channels of one transponder. A row
-// shows the record as it is now; which rows there are is fixed when a list is shown again (a reset) or grows
-// by the rows that an add or a paste brings.
+// shows the record as it is now. Every change of the database is reported once, through DatabaseChanges, and
+// each model follows the changes of its own list: an edited record repaints its row, appended records add
+// rows, reworked rows are counted again. Which satellite and transponder a list shows is the window's choice.
 #pragma once
 
 #include <QAbstractListModel>
+#include <QObject>
 #include <vector>
 
 #include "channeldb/records.h"
+#include "editor/editor_state.h"
 
 namespace orvane::editor {
 
+// The database the editor shows and the one signal that tells what changed in it: whatever changes the
+// database reports the change here, whatever shows it listens.
+class DatabaseChanges : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit DatabaseChanges(DATABASESATELLITETABLE& db, QObject* parent = nullptr)
+      : QObject(parent), db_(db) {}
+
+  DATABASESATELLITETABLE& db() const { return db_; }
+  // Tells everything that shows the database about a change already made.
+  void Report(const orvane::editor::DatabaseChange& change) { emit Changed(change); }
+
+ signals:
+  void Changed(const orvane::editor::DatabaseChange& change);
+
+ private:
+  DATABASESATELLITETABLE& db_;
+};
+
 // What the three lists share: the database they show and the repainting of one row.
 class RecordListModel : public QAbstractListModel {
- public:
+ protected:
+  RecordListModel(DatabaseChanges& changes, QObject* parent);
+  // Follows a change of the database, from the moment the model exists.
+  virtual void Follow(const DatabaseChange& change) = 0;
   // The record of `row` has changed.
   void RowChanged(int row);
 
- protected:
-  RecordListModel(const DATABASESATELLITETABLE& db, QObject* parent) : QAbstractListModel(parent), db_(db) {}
   const DATABASESATELLITETABLE& db_;
 };
 
@@ -27,17 +51,29 @@ class RecordListModel : public QAbstractListModel {
 class LeadingSlotsModel : public RecordListModel {
  public:
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-  void Clear();
-  // The next `count` slots become rows as well (records added or pasted).
-  void AppendRows(int count);
 
  protected:
-  LeadingSlotsModel(const DATABASESATELLITETABLE& db, int slotCount, QObject* parent)
-      : RecordListModel(db, parent), slotCount_(slotCount) {}
+  LeadingSlotsModel(DatabaseChanges& changes, int slotCount, QObject* parent)
+      : RecordListModel(changes, parent), slotCount_(slotCount) {}
   bool IsListedRow(const QModelIndex& index) const;
-  int rows_ = 0;
+  // The rows as the shown table lists them now.
+  virtual int ListedRows() const = 0;
+  // Counts the rows again, after `choose` has picked what the list shows (inside the reset, as views expect).
+  template <class Choose>
+  void CountRows(Choose choose) {
+    beginResetModel();
+    choose();
+    rows_ = ListedRows();
+    endResetModel();
+  }
+  void CountRows() {
+    CountRows([] {});
+  }
+  // Follows a change of the shown table; `slot` is the record it names.
+  void FollowRows(const DatabaseChange& change, int slot);
 
  private:
+  int rows_ = 0;
   int slotCount_;
 };
 
@@ -45,7 +81,7 @@ class SatelliteListModel : public RecordListModel {
   Q_OBJECT
 
  public:
-  explicit SatelliteListModel(const DATABASESATELLITETABLE& db, QObject* parent = nullptr);
+  explicit SatelliteListModel(DatabaseChanges& changes, QObject* parent = nullptr);
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -54,13 +90,12 @@ class SatelliteListModel : public RecordListModel {
   const std::vector<int>& RowSlots() const { return rowSlots_; }
   // The row that shows `slot`, or -1.
   int RowOf(int slot) const;
-  // Shows these slots, one row each; slots outside the table are left out.
-  void ShowRows(std::vector<int> rowSlots);
-  void Clear() { ShowRows({}); }
-  // A row for `slot` after the last one (a satellite added); the rows before it keep their selection.
-  void AppendRow(int slot);
 
  private:
+  // Reworked rows are the used slots; an added satellite gets a row after the last one, the rows before it
+  // keeping their selection.
+  void Follow(const DatabaseChange& change) override;
+
   std::vector<int> rowSlots_;
 };
 
@@ -68,7 +103,7 @@ class TransponderListModel : public LeadingSlotsModel {
   Q_OBJECT
 
  public:
-  explicit TransponderListModel(const DATABASESATELLITETABLE& db, QObject* parent = nullptr);
+  explicit TransponderListModel(DatabaseChanges& changes, QObject* parent = nullptr);
 
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
@@ -77,6 +112,9 @@ class TransponderListModel : public LeadingSlotsModel {
   void ShowSatellite(int slot);
 
  private:
+  void Follow(const DatabaseChange& change) override;
+  int ListedRows() const override;
+
   int satellite_ = 0;
 };
 
@@ -84,7 +122,7 @@ class ChannelListModel : public LeadingSlotsModel {
   Q_OBJECT
 
  public:
-  explicit ChannelListModel(const DATABASESATELLITETABLE& db, QObject* parent = nullptr);
+  explicit ChannelListModel(DatabaseChanges& changes, QObject* parent = nullptr);
 
   // The channels read as analog or digital as their transponder is now.
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -93,6 +131,8 @@ class ChannelListModel : public LeadingSlotsModel {
   void ShowTransponder(int satelliteSlot, int transponderSlot);
 
  private:
+  void Follow(const DatabaseChange& change) override;
+  int ListedRows() const override;
   const DATABASETRANSPONDERINFO& Transponder() const;
 
   int satellite_ = 0;

@@ -1,5 +1,7 @@
-// Building blocks shared by the four record dialogs: a caption panel beside each input, a Save and a Cancel
-// button at the bottom, all at fixed places so the dialogs keep their designed look.
+// The skeleton the four record dialogs share: a caption panel beside each input, laid out from the rows of
+// the dialog's values (record_values.h) at fixed places, so the dialogs keep their designed look; inputs that
+// take only what the record keeps; a Save and a Cancel button at the bottom; EditResult, FormActivate, Save
+// and Cancel. A dialog names its components and its click handlers; the rest is here.
 #pragma once
 
 #include <QComboBox>
@@ -7,54 +9,59 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QString>
-#include <QStringList>
-#include <cstddef>
 #include <cstdint>
-#include <string>
+#include <vector>
 
-#include "common/latin1.h"
+#include "editor/record_values.h"
 
-namespace orvane::editor::dialog_parts {
+namespace orvane::editor {
 
-inline constexpr int kMargin = 12;
-inline constexpr int kRowHeight = 26;
-inline constexpr int kRowStep = 34;
-inline constexpr int kPanelWidth = 190;
-inline constexpr int kInputWidth = 170;
-inline constexpr int kButtonWidth = 90;
-inline constexpr int kButtonHeight = 30;
-inline constexpr int kWidth = kMargin + kPanelWidth + 8 + kInputWidth + kMargin;
+class RecordDialogBase : public QDialog {
+ public:
+  std::int32_t EditResult = -1;  // 0 after Save, -1 otherwise
 
-// Row `row` (from 0): a panel with `caption` on the left.
-QLabel* Panel(QDialog* dialog, const char* name, const QString& caption, int row);
-QLineEdit* Edit(QDialog* dialog, const char* name, int row, const QString& initialText = {});
-QComboBox* Combo(QDialog* dialog, const char* name, int row, const QStringList& items);
-// The Save and Cancel buttons under `rows` rows; fixes the dialog's size. Save is the default button.
-QPushButton* SaveButton(QDialog* dialog, const char* name, int rows);
-QPushButton* CancelButton(QDialog* dialog, const char* name, int rows);
+  // Becoming active: EditResult -1, every input showing its stored value.
+  void FormActivate();
 
-using text::FromLatin1;
-using text::ToLatin1;
-inline QString FromBytes(const std::string& s) {
-  return FromLatin1(s);
-}
-inline std::string ToBytes(const QString& s) {
-  return ToLatin1(s);
-}
-// A drop-down box shows index `i`, or no row when the index is not in its list.
-void SelectIndex(QComboBox* box, int i);
+ protected:
+  RecordDialogBase(const RecordForm& form, QWidget* parent);
 
-// Inputs take only what the record can keep. What still arrives otherwise (text set by a program, an empty
-// field) is converted with the record's fallback.
-// Whole numbers 0 to `max`, digits only.
-void TakeNumbers(QLineEdit* edit, std::uint32_t max);
-// A decimal degree East, below 360, with a point and at most two decimals ("19.2").
-void TakeDegrees(QLineEdit* edit);
-// A name of Latin-1 characters (the bytes the model stores) and at most `maxLength` of them.
-void TakeName(QLineEdit* edit, std::size_t maxLength);
-// Shows a stored name; a longer one than the field takes (read from an older file) is shown whole, never cut
-// by the field.
-void ShowName(QLineEdit* edit, const std::string& name, std::size_t maxLength);
+  // The components laid out for the rows (counted from 0), and the two buttons.
+  QLabel* Panel(int row) const;
+  QLineEdit* Edit(int row) const;
+  QComboBox* Choice(int row) const;
+  QPushButton* SaveButton() const { return save_; }
+  QPushButton* CancelButton() const { return cancel_; }
+  // The buttons run the dialog's own click handlers.
+  template <class Dialog>
+  void OnClicks(Dialog* dialog, void (Dialog::*save)(), void (Dialog::*cancel)()) {
+    connect(save_, &QPushButton::clicked, dialog, save);
+    connect(cancel_, &QPushButton::clicked, dialog, cancel);
+  }
+  // What the handlers do. Save: every input read back into the stored values, in input order; EditResult 0;
+  // closed. Cancel: EditResult -1; closed.
+  void Save();
+  void Cancel();
 
-}  // namespace orvane::editor::dialog_parts
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  virtual RecordValues& Stored() = 0;
+
+  std::vector<QLabel*> panels_;
+  std::vector<QWidget*> inputs_;
+  QPushButton* save_ = nullptr;
+  QPushButton* cancel_ = nullptr;
+};
+
+// A record dialog holding `Values`: its operations (Clear, the Set/Get pairs) are the dialog's.
+template <class Values>
+class RecordDialog : public RecordDialogBase, public Values {
+ protected:
+  explicit RecordDialog(QWidget* parent) : RecordDialogBase(Values::kForm, parent) {}
+
+ private:
+  RecordValues& Stored() override { return *this; }
+};
+
+}  // namespace orvane::editor

@@ -5,8 +5,8 @@
 
 #include "channeldb/database_check.h"
 #include "common/bytes.h"
+#include "common/decimal.h"
 #include "common/file_io.h"
-#include "editor/editor_core.h"
 
 namespace orvane::keysetting {
 
@@ -84,11 +84,7 @@ std::optional<std::uint16_t> MapPid(int algorithm, std::uint16_t key1, std::uint
 }
 
 std::optional<std::int32_t> CellNumber(std::string_view text) {
-  // The program's conversion gives a fallback for anything that is not a number; two different fallbacks
-  // tell a typed 0 from text that is not a number.
-  const std::int32_t value = editor::TextToInt32(text, 0);
-  if (value != 0 || editor::TextToInt32(text, 1) == 0) return value;
-  return std::nullopt;
+  return text::ParseDecimal(text);
 }
 
 void ComputePids(KeyGrid& grid, KeyTable& table, Direction direction) {

@@ -2,39 +2,17 @@
 // reaches the editor, the picture tool, the data area download tool and the key setting tool.
 #pragma once
 
-#include <QWidget>
+#include "shell/main_window_parts.h"
 
-class QFrame;
-class QPlainTextEdit;
-class QPushButton;
-namespace orvane::ui {
-class AppContext;
-}
-
-class TfrmKoreaIRDTool : public QWidget {
+class TfrmKoreaIRDTool : public orvane::shell::MainWindow {
   Q_OBJECT
 
  public:
   explicit TfrmKoreaIRDTool(orvane::ui::AppContext& app, QWidget* parent = nullptr);
 
-  void FormActivate();
-  void btnOrvaneClick();
-  void btnIRDUploadClick();
-  void btnIRDDownloadClick();
+  // The data area download tool.
+  void btnIRDDownloadClick() override;
   void btnKeySettingClick();
-  void btnProgreamExitClick();
 
-  QFrame* Panel1;
-  QPushButton* btnOrvane;
-  QPushButton* btnIRDUpload;
-  QPushButton* btnIRDDownload;
-  QPushButton* btnKeySetting;
-  QPushButton* btnProgreamExit;
-  QPlainTextEdit* Memo1;
-
- protected:
-  void showEvent(QShowEvent* event) override;
-
- private:
-  orvane::ui::AppContext& app_;
+  QPushButton* btnKeySetting = Button("btnKeySetting");
 };

@@ -1,16 +1,17 @@
 #include "shell/main_window_parts.h"
-#include "common/latin1.h"
 
-#include <QDialog>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QScreen>
-#include <QWidget>
+#include <QShowEvent>
 #include <exception>
 #include <string>
 #include <vector>
 
+#include "common/latin1.h"
+#include "editor/EditSatelliteTransponder.h"
+#include "pictures/UploadMain.h"
 #include "shell/encoder_parameter_file.h"
 
 namespace orvane::shell {
@@ -19,59 +20,76 @@ namespace {
 constexpr int kPanelMargin = 4;
 }
 
-QFrame* ButtonPanel(QWidget* window, int width, int height) {
-  auto* panel = new QFrame(window);
-  panel->setObjectName(QStringLiteral("Panel1"));
-  panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-  panel->setGeometry(0, 0, width, height);
-  return panel;
-}
-
-QPushButton* PanelButton(QFrame* panel, const char* name, const QString& caption, QStyle::StandardPixmap icon,
-                         int index, std::span<const int> widths) {
-  auto* button = new QPushButton(panel->style()->standardIcon(icon), caption, panel);
-  button->setObjectName(QString::fromLatin1(name));
-  button->setAutoDefault(false);
-  const int height = panel->height() - 2 * kPanelMargin;
+MainWindow::MainWindow(ui::AppContext& app, const char* name, QSize clientSize,
+                       std::span<const MainButton> buttons, QWidget* parent)
+    : QWidget(parent), app_(app) {
+  setObjectName(QString::fromLatin1(name));
+  setWindowTitle(QStringLiteral("IRD Tool"));
+  setFixedSize(clientSize);
+  Panel1 = new QFrame(this);
+  Panel1->setObjectName(QStringLiteral("Panel1"));
+  Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  Panel1->setGeometry(0, 0, clientSize.width(), clientSize.height());
+  // Side by side; with the margins the widths fill the client width.
   int left = kPanelMargin;
-  int i = 0;
-  for (const int w : widths) {
-    if (i++ == index) {
-      button->setGeometry(left, kPanelMargin, w, height);
-      break;
-    }
-    left += w + kPanelMargin;
+  for (const MainButton& b : buttons) {
+    auto* button = new QPushButton(style()->standardIcon(b.icon), QString::fromLatin1(b.caption), Panel1);
+    button->setObjectName(QString::fromLatin1(b.name));
+    button->setAutoDefault(false);
+    button->setGeometry(left, kPanelMargin, b.width, clientSize.height() - 2 * kPanelMargin);
+    left += b.width + kPanelMargin;
   }
-  return button;
-}
+  btnOrvane = Button("btnOrvane");
+  btnIRDUpload = Button("btnIRDUpload");
+  btnIRDDownload = Button("btnIRDDownload");
+  btnProgreamExit = Button("btnProgreamExit");
+  connect(btnOrvane, &QPushButton::clicked, this, &MainWindow::btnOrvaneClick);
+  connect(btnIRDUpload, &QPushButton::clicked, this, &MainWindow::btnIRDUploadClick);
+  connect(btnIRDDownload, &QPushButton::clicked, this, &MainWindow::btnIRDDownloadClick);
+  connect(btnProgreamExit, &QPushButton::clicked, this, &MainWindow::btnProgreamExitClick);
 
-QPlainTextEdit* ParameterMemo(QWidget* window) {
-  auto* memo = new QPlainTextEdit(window);
-  memo->setObjectName(QStringLiteral("Memo1"));
+  Memo1 = new QPlainTextEdit(this);
+  Memo1->setObjectName(QStringLiteral("Memo1"));
   QStringList lines;
-  for (const auto line : encoder::kParameterLines)
-    lines << orvane::text::FromLatin1(line);
-  memo->setPlainText(lines.join(QLatin1Char('\n')));
-  memo->setVisible(false);
-  return memo;
+  for (const auto line : encoder::kParameterLines) lines << text::FromLatin1(line);
+  Memo1->setPlainText(lines.join(QLatin1Char('\n')));
+  Memo1->setVisible(false);
 }
 
-void WriteParameterFileFrom(ui::AppContext& app, const QPlainTextEdit* memo) {
+QPushButton* MainWindow::Button(const char* name) const {
+  return Panel1->findChild<QPushButton*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (event->spontaneous()) return;
+  // Centred on the screen.
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
+  FormActivate();
+}
+
+void MainWindow::FormActivate() {
   std::vector<std::string> lines;
-  for (const QString& line : memo->toPlainText().split(QLatin1Char('\n')))
-    lines.push_back(orvane::text::ToLatin1(line));
+  for (const QString& line : Memo1->toPlainText().split(QLatin1Char('\n')))
+    lines.push_back(text::ToLatin1(line));
   try {
     encoder::WriteParameterFile(encoder::ParameterFilePath(), lines);
   } catch (const std::exception& e) {
-    app.prompts().Error(QString::fromLocal8Bit(e.what()));
+    app_.prompts().Error(QString::fromLocal8Bit(e.what()));
   }
 }
 
-void CentreOnScreen(QWidget* window) {
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect area = screen->availableGeometry();
-    window->move(area.center() - window->rect().center());
-  }
+void MainWindow::btnOrvaneClick() {
+  ShowTool<TfrmEditSatTP>();
+}
+
+void MainWindow::btnIRDUploadClick() {
+  ShowTool<orvane::pictures::TfrmIRDUploader>();
+}
+
+void MainWindow::btnProgreamExitClick() {
+  close();
 }
 
 }  // namespace orvane::shell

@@ -1,34 +1,58 @@
-// What the two main windows share: the button row, the hidden parameter template, writing the parameter
-// file, and showing a tool window from the registry.
+// The main window both variants are: a panel with a row of bitmap buttons, one per tool, laid out from a
+// table, and the hidden Memo1 with the encoder's 55 parameter lines, written to the parameter file whenever
+// the window is shown. The editor, the picture tool and Exit are the same on both; what the third button
+// opens (and the second window's "Key Setting") is each window's own.
 #pragma once
 
 #include <QPushButton>
-#include <QString>
+#include <QSize>
 #include <QStyle>
+#include <QWidget>
 #include <span>
 
 #include "ui/app_context.h"
 
 class QFrame;
 class QPlainTextEdit;
-class QWidget;
 
 namespace orvane::shell {
 
-QFrame* ButtonPanel(QWidget* window, int width, int height);
-// The buttons sit side by side; `widths` gives each one's width in order, `index` picks this one.
-QPushButton* PanelButton(QFrame* panel, const char* name, const QString& caption, QStyle::StandardPixmap icon,
-                         int index, std::span<const int> widths);
-// The hidden Memo1 holding the 55 parameter lines.
-QPlainTextEdit* ParameterMemo(QWidget* window);
-// Writes every line of `memo` with CR LF into the parameter file; an error goes to an error box.
-void WriteParameterFileFrom(ui::AppContext& app, const QPlainTextEdit* memo);
-// Shows the tool window T modally.
-template <class T>
-void ShowTool(ui::AppContext& app) {
-  app.ShowModal(app.windows().Get<T>());
-}
-// Centres a top-level window on the primary screen.
-void CentreOnScreen(QWidget* window);
+// One button of the row, left to right.
+struct MainButton {
+  const char* name;  // the component's name
+  const char* caption;
+  QStyle::StandardPixmap icon;
+  int width;
+};
+
+class MainWindow : public QWidget {
+ public:
+  // Becoming the focused window by being shown: writes the parameter file. A modal tool window closing hands
+  // the focus back without a show.
+  void FormActivate();
+  void btnOrvaneClick();
+  void btnIRDUploadClick();
+  virtual void btnIRDDownloadClick() = 0;
+  // Only this window closes; when it is the main window the program shows, the program ends with it.
+  void btnProgreamExitClick();
+
+  QFrame* Panel1;
+  QPushButton *btnOrvane, *btnIRDUpload, *btnIRDDownload, *btnProgreamExit;
+  QPlainTextEdit* Memo1;  // hidden: the encoder's parameter lines
+
+ protected:
+  MainWindow(ui::AppContext& app, const char* name, QSize clientSize, std::span<const MainButton> buttons,
+             QWidget* parent);
+  // The button of the row named `name`.
+  QPushButton* Button(const char* name) const;
+  // Shows the tool window T modally.
+  template <class T>
+  void ShowTool() {
+    app_.ShowModal(app_.windows().Get<T>());
+  }
+  void showEvent(QShowEvent* event) override;
+
+  ui::AppContext& app_;
+};
 
 }  // namespace orvane::shell

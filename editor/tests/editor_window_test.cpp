@@ -27,6 +27,7 @@
 #include "editor/editor_core.h"
 #include "editor/editor_tools.h"
 #include "editor/list_box.h"
+#include "editor/tests/editor_windows.h"
 #include "editor/tests/list_test_support.h"
 #include "editor/tests/test_databases.h"
 #include "ui/app_context.h"
@@ -59,16 +60,7 @@ class EditorWindow : public ::testing::Test {
     dir_ = ::mkdtemp(tmpl.data());
     previous_ = fs::current_path();
     fs::current_path(dir_);
-    // The editor's windows, as the program declares them.
-    auto& w = app.windows();
-    w.Declare<TfrmEditSatTP>("None");
-    w.Declare<TfrmEditSatelliteInfomation>("Satellite Information");
-    w.Declare<TfrmEditTransponderInfo>("Transponder Infomation");
-    w.Declare<TfrmEditDigitalChannel>("Digital Channel Infomation");
-    w.Declare<TfrmAnalogChannelInfomation>("Analog Channel Infomation");
-    w.Declare<TfrmSelectSatelliteList>("Select satellites to download");
-    w.CreateAll();
-    editor = &w.Get<TfrmEditSatTP>();
+    editor = &CreateEditorWindows(app);
     editor->showPopupMenus = false;
     ClearSatellites(db());
   }
@@ -524,6 +516,9 @@ TEST_F(EditorWindow, RecordDialogsThroughTheEditor) {
   editor->Add3Click();
   EXPECT_EQ(RowText(editor->lbSatelliteNameList, 5), "006 New(13.0 E)");
   EXPECT_EQ(db().satellites[5].eastPosition, 130u);
+  // The status line counts what the lists show after every step.
+  EXPECT_TRUE(editor->pnStatusInfo->text().startsWith("All Satellites (6), "))
+      << editor->pnStatusInfo->text().toStdString();
 }
 
 TEST_F(EditorWindow, InternetDownloadFetchesTheMarkedListingsAndImportsThem) {

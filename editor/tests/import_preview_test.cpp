@@ -15,15 +15,11 @@
 #include <map>
 
 #include "channelimport/tests/source_builder.h"
-#include "editor/AnalogChannelInfomation.h"
-#include "editor/EditDigitalChannel.h"
-#include "editor/EditSatelliteInfomation.h"
 #include "editor/EditSatelliteTransponder.h"
-#include "editor/EditTransponderInfo.h"
 #include "editor/ImportPreview.h"
-#include "editor/SelectDownSatelliteList.h"
 #include "editor/editor_core.h"
 #include "editor/list_models.h"
+#include "editor/tests/editor_windows.h"
 #include "editor/tests/test_databases.h"
 #include "ui/app_context.h"
 #include "ui/tests/qt_app.h"
@@ -177,15 +173,7 @@ class EditorImport : public ::testing::Test {
            ("orvane-import-" + std::to_string(::getpid()) + "-" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir_);
-    auto& w = app_.windows();
-    w.Declare<TfrmEditSatTP>("None");
-    w.Declare<TfrmEditSatelliteInfomation>("Satellite Information");
-    w.Declare<TfrmEditTransponderInfo>("Transponder Infomation");
-    w.Declare<TfrmEditDigitalChannel>("Digital Channel Infomation");
-    w.Declare<TfrmAnalogChannelInfomation>("Analog Channel Infomation");
-    w.Declare<TfrmSelectSatelliteList>("Select satellites to download");
-    w.CreateAll();
-    editor_ = &w.Get<TfrmEditSatTP>();
+    editor_ = &orvane::test::CreateEditorWindows(app_);
     auto& db = app_.program().database;
     ClearSatellites(db);
     Put(db, 0, "", 190, {Tp(10714, 22000, H)});

@@ -1,3 +1,5 @@
+#include "editor/list_models.h"
+
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
@@ -6,10 +8,11 @@
 
 #include "editor/editor_commands.h"
 #include "editor/editor_core.h"
-#include "editor/list_models.h"
+#include "editor/editor_state.h"
 #include "ui/tests/qt_app.h"
 
 namespace core = orvane::editor;
+using Change = core::DatabaseChange;
 
 namespace {
 
@@ -38,13 +41,14 @@ class ListModels : public ::testing::Test {
 
   std::unique_ptr<DATABASESATELLITETABLE> table = std::make_unique<DATABASESATELLITETABLE>();
   DATABASESATELLITETABLE& db = *table;
+  core::DatabaseChanges changes{db};
 };
 
 }  // namespace
 
 TEST_F(ListModels, RowsShowTheRecordsAsTheCoreWritesThem) {
-  core::SatelliteListModel sats(db);
-  sats.ShowRows(core::SatelliteRowSlots(db));
+  core::SatelliteListModel sats(changes);
+  changes.Report(Change::SatellitesReworked());
   ASSERT_EQ(sats.RowSlots(), (std::vector<int>{0, 1, 2, 3}));
   for (int r = 0; r < 4; ++r)
     EXPECT_EQ(sats.index(r, 0).data().toString().toStdString(), core::SatelliteRow(r, db.satellites[r]));
@@ -52,13 +56,13 @@ TEST_F(ListModels, RowsShowTheRecordsAsTheCoreWritesThem) {
   EXPECT_EQ(sats.RowOf(2), 2);
   EXPECT_EQ(sats.RowOf(9), -1);
 
-  core::TransponderListModel tps(db);
+  core::TransponderListModel tps(changes);
   tps.ShowSatellite(1);
   ASSERT_EQ(tps.rowCount(), 2);
   EXPECT_EQ(tps.index(1, 0).data().toString().toStdString(),
             core::TransponderRow(1, db.satellites[1].transponders[1]));
 
-  core::ChannelListModel chs(db);
+  core::ChannelListModel chs(changes);
   chs.ShowTransponder(1, 1);
   ASSERT_EQ(chs.rowCount(), 2);
   EXPECT_EQ(chs.index(1, 0).data().toString().toStdString(),
@@ -72,44 +76,51 @@ TEST_F(ListModels, RowsShowTheRecordsAsTheCoreWritesThem) {
 }
 
 TEST_F(ListModels, AddsAppendRowsAndEditsChangeOneRowWithoutAReset) {
-  core::SatelliteListModel sats(db);
-  sats.ShowRows({0, 1});
+  ClearSatellite(db.satellites[2]);
+  ClearSatellite(db.satellites[3]);
+  core::SatelliteListModel sats(changes);
+  changes.Report(Change::SatellitesReworked());
+  ASSERT_EQ(sats.RowSlots(), (std::vector<int>{0, 1}));
   QSignalSpy resets(&sats, &QAbstractItemModel::modelReset);
   QSignalSpy inserted(&sats, &QAbstractItemModel::rowsInserted);
   QSignalSpy changed(&sats, &QAbstractItemModel::dataChanged);
-  sats.AppendRow(3);
-  sats.AppendRow(kSatelliteSlots);  // not a slot: no row
+  changes.Report(Change::SatelliteAppended(3));
+  changes.Report(Change::SatelliteAppended(kSatelliteSlots));  // not a slot: no row
   EXPECT_EQ(sats.RowSlots(), (std::vector<int>{0, 1, 3}));
   EXPECT_EQ(inserted.count(), 1);
   db.satellites[1].name = "Renamed";
-  sats.RowChanged(1);
+  changes.Report(Change::SatelliteEdited(1));
   ASSERT_EQ(changed.count(), 1);
   EXPECT_EQ(changed.front().at(0).toModelIndex().row(), 1);
   EXPECT_TRUE(sats.index(1, 0).data().toString().contains("Renamed"));
   EXPECT_EQ(resets.count(), 0);
 
-  core::TransponderListModel tps(db);
+  core::TransponderListModel tps(changes);
   tps.ShowSatellite(0);
-  tps.AppendRows(500);  // never beyond the slots
+  changes.Report(Change::TranspondersAppended(0, 1, 500));  // never beyond the slots
   EXPECT_EQ(tps.rowCount(), kTransponderSlots);
-  core::ChannelListModel chs(db);
+  changes.Report(Change::TranspondersAppended(1, 1, 1));  // another satellite's: not these rows
+  EXPECT_EQ(tps.rowCount(), kTransponderSlots);
+  core::ChannelListModel chs(changes);
   chs.ShowTransponder(1, 1);
-  chs.AppendRows(1);
+  QSignalSpy channelResets(&chs, &QAbstractItemModel::modelReset);
+  changes.Report(Change::ChannelAppended(1, 1, 2));
   EXPECT_EQ(chs.rowCount(), 3);
-  chs.Clear();
+  EXPECT_EQ(channelResets.count(), 0);
+  db.satellites[1].transponders[1].channels = {};
+  changes.Report(Change::ChannelsReworked(1, 1));
   EXPECT_EQ(chs.rowCount(), 0);
 }
 
 TEST_F(ListModels, TheRowToSlotMapFollowsADeleteAndItsUndo) {
-  core::SatelliteListModel sats(db);
-  sats.ShowRows(core::SatelliteRowSlots(db));
+  core::SatelliteListModel sats(changes);
+  changes.Report(Change::SatellitesReworked());
   const QStringList before = Texts(sats);
   QUndoStack stack;
-  stack.push(core::DeleteSatelliteRows(db, sats.RowSlots(), {false, true, false, true},
-                                       QStringLiteral("Delete satellites"), {1, 0},
-                                       [&](const core::EditorPlace&) { sats.ShowRows(core::SatelliteRowSlots(db)); })
+  // The model follows the step's own report of what it changed, whichever way it runs.
+  stack.push(core::DeleteSatelliteRows(changes, sats.RowSlots(), {false, true, false, true},
+                                       QStringLiteral("Delete satellites"), {1, 0})
                  .release());
-  sats.ShowRows(core::SatelliteRowSlots(db));  // the window shows the result of a step it makes itself
   EXPECT_EQ(sats.RowSlots(), (std::vector<int>{0, 1}));
   EXPECT_EQ(Texts(sats), (QStringList{before[0], "002 S2(3.0 E)"}));
   stack.undo();

@@ -1,0 +1,28 @@
+// The editor's windows as the program declares them (in their creation order), for tests that open the editor
+// with its record dialogs and selection window.
+#pragma once
+
+#include "editor/AnalogChannelInfomation.h"
+#include "editor/EditDigitalChannel.h"
+#include "editor/EditSatelliteInfomation.h"
+#include "editor/EditSatelliteTransponder.h"
+#include "editor/EditTransponderInfo.h"
+#include "editor/SelectDownSatelliteList.h"
+#include "ui/app_context.h"
+
+namespace orvane::test {
+
+// Declares and creates them; returns the editor.
+inline TfrmEditSatTP& CreateEditorWindows(ui::AppContext& app) {
+  auto& w = app.windows();
+  w.Declare<TfrmEditSatTP>(QStringLiteral("None"));
+  w.Declare<TfrmEditSatelliteInfomation>(QStringLiteral("Satellite Information"));
+  w.Declare<TfrmEditTransponderInfo>(QStringLiteral("Transponder Infomation"));
+  w.Declare<TfrmEditDigitalChannel>(QStringLiteral("Digital Channel Infomation"));
+  w.Declare<TfrmAnalogChannelInfomation>(QStringLiteral("Analog Channel Infomation"));
+  w.Declare<TfrmSelectSatelliteList>(QStringLiteral("Select satellites to download"));
+  w.CreateAll();
+  return w.Get<TfrmEditSatTP>();
+}
+
+}  // namespace orvane::test
