@@ -52,7 +52,8 @@ TfrmIRDUploader::TfrmIRDUploader(ui::AppContext& app, std::unique_ptr<Encoder> e
   setWindowTitle(QStringLiteral("Upload picture"));
   setFixedSize(kClientWidth, kClientHeight);
 
-  PlacePanels(this, app_, pictures_, kPanelSettings, kPanelGap, kPanelGap, kPanelWidth, kPanelHeight, kPanelGap);
+  PlacePanels(this, app_, pictures_, kPanelSettings, kPanelGap, kPanelGap, kPanelWidth, kPanelHeight,
+              kPanelGap);
 
   cbSerialPort = new QComboBox(this);
   cbSerialPort->setObjectName(QStringLiteral("cbSerialPort"));
@@ -66,7 +67,8 @@ TfrmIRDUploader::TfrmIRDUploader(ui::AppContext& app, std::unique_ptr<Encoder> e
 
   lblStatus = new QLabel(this);
   lblStatus->setObjectName(QStringLiteral("lblStatus"));
-  lblStatus->setGeometry(kPanelGap, kBottomRowY + 29, kClientWidth - 2 * kPanelGap, transfer::kStatusLineHeight);
+  lblStatus->setGeometry(kPanelGap, kBottomRowY + 29, kClientWidth - 2 * kPanelGap,
+                         transfer::kStatusLineHeight);
 
   BitBtn2 = new QPushButton(QString::fromLatin1(kCaptionStartUpload), this);
   BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
@@ -90,7 +92,6 @@ TfrmIRDUploader::TfrmIRDUploader(ui::AppContext& app, std::unique_ptr<Encoder> e
   Memo1->setReadOnly(true);
   Memo1->setGeometry(kPanelGap, kClientHeight + 8, kClientWidth - 2 * kPanelGap, 200);
 
-  commSerial.setObjectName(QStringLiteral("commSerial"));
   commSerial.SetBaudRates(serial::_115200);
   commSerial.OnReceiveData = [this](const std::uint8_t* b, std::uint16_t n) { commSerialReceiveData(b, n); };
   commSerial.OnRequestHangup = [this](serial::TComm32* s) { commSerialRequestHangup(s); };
@@ -100,8 +101,8 @@ TfrmIRDUploader::TfrmIRDUploader(ui::AppContext& app, std::unique_ptr<Encoder> e
   // Locked while an upload runs: what opens a dialog or changes the pictures.
   std::vector<QWidget*> inputs{cbProgram};
   for (PicturePanel* p : {Panel3, Panel5, Panel7})
-    inputs.insert(inputs.end(), {p->loadButton, p->fileNameField, p->bitrateField, p->brightnessBar, p->setButton,
-                                 p->setIndicator});
+    inputs.insert(inputs.end(), {p->loadButton, p->fileNameField, p->bitrateField, p->brightnessBar,
+                                 p->setButton, p->setIndicator});
   frame_.Setup({BitBtn2, QString::fromLatin1(kCaptionStartUpload), QString::fromLatin1(kCaptionCancelUpload),
                 cbSerialPort, gaugePercent, lblStatus, Memo1, std::move(inputs), true, safeWrites});
   FormCreate();
@@ -117,7 +118,9 @@ void TfrmIRDUploader::FormCreate() {
   cbProgram->setCurrentIndex(0);
 }
 
-void TfrmIRDUploader::FormShow() { cbProgram->setCurrentIndex(kPictureDataKind); }
+void TfrmIRDUploader::FormShow() {
+  cbProgram->setCurrentIndex(kPictureDataKind);
+}
 
 void TfrmIRDUploader::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
@@ -133,7 +136,9 @@ void TfrmIRDUploader::EndTransfer() {
   BitBtn2->setEnabled(true);
 }
 
-void TfrmIRDUploader::StartPictureupload() { frame_.Click([this] { StartTransfer(); }); }
+void TfrmIRDUploader::StartPictureupload() {
+  frame_.Click([this] { StartTransfer(); });
+}
 
 void TfrmIRDUploader::StartTransfer() {
   try {

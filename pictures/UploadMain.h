@@ -1,5 +1,5 @@
-// "Upload picture": prepares the Opening, Main Menu and Radio pictures and sends the 65,536-byte picture image
-// made of their three slots to the receiver.
+// "Upload picture": prepares the Opening, Main Menu and Radio pictures and sends the 65,536-byte picture
+// image made of their three slots to the receiver.
 #pragma once
 
 #include <QDialog>
@@ -11,6 +11,7 @@
 #include "pictures/picture_panel.h"
 #include "pictures/picture_pipeline.h"
 #include "serial/Comm32.h"
+#include "serial/qt_comm_notifier.h"
 #include "transfer/transfer_frame.h"
 #include "transfer/transfer_session.h"
 
@@ -32,12 +33,9 @@ namespace orvane::pictures {
 inline constexpr const char* kCaptionStartUpload = "Start picture upload";
 inline constexpr const char* kCaptionCancelUpload = "Cancel picture upload";
 // The data kinds of the upload transfer; this window sends "Picture Data" only.
-inline constexpr std::array<const char*, 7> kDataKinds = {"Application",
-                                                          "Channel Data",
-                                                          "Picture Data",
-                                                          "Loader",
-                                                          "Compress Application",
-                                                          "Compress Data+Application",
+inline constexpr std::array<const char*, 7> kDataKinds = {"Application",          "Channel Data",
+                                                          "Picture Data",         "Loader",
+                                                          "Compress Application", "Compress Data+Application",
                                                           "Transponder Data"};
 inline constexpr int kPictureDataKind = 2;
 
@@ -89,6 +87,7 @@ class TfrmIRDUploader : public QDialog, public PicturePanels {
   std::vector<std::uint8_t> image_;
   transfer::TransferFrame frame_;
   transfer::TransferSession session_;
+  serial::QtCommNotifier commNotifier_{commSerial};  // commSerial's messages between the window's events
 };
 
 }  // namespace orvane::pictures

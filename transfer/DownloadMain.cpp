@@ -69,9 +69,11 @@ QString FirstLocalFile(const QMimeData* mime) {
 
 }  // namespace
 
-TfrmIrdDownload::TfrmIrdDownload(ui::AppContext& app) : TfrmIrdDownload(app, pictures::MakeLibraryEncoder()) {}
+TfrmIrdDownload::TfrmIrdDownload(ui::AppContext& app)
+    : TfrmIrdDownload(app, pictures::MakeLibraryEncoder()) {}
 
-TfrmIrdDownload::TfrmIrdDownload(ui::AppContext& app, std::unique_ptr<pictures::Encoder> encoder, QWidget* parent)
+TfrmIrdDownload::TfrmIrdDownload(ui::AppContext& app, std::unique_ptr<pictures::Encoder> encoder,
+                                 QWidget* parent)
     : QDialog(parent),
       app_(app),
       encoder_(std::move(encoder)),
@@ -154,7 +156,6 @@ TfrmIrdDownload::TfrmIrdDownload(ui::AppContext& app, std::unique_ptr<pictures::
   Memo1->setReadOnly(true);
   Memo1->setGeometry(kGap, kMemoY, kClientWidth - 2 * kGap, kClientHeight - kGap - kMemoY);
 
-  commSerial.setObjectName(QStringLiteral("commSerial"));
   commSerial.SetBaudRates(serial::_115200);
   commSerial.OnReceiveData = [this](const std::uint8_t* b, std::uint16_t n) { commSerialReceiveData(b, n); };
   commSerial.OnRequestHangup = [this](serial::TComm32* s) { commSerialRequestHangup(s); };
@@ -166,8 +167,8 @@ TfrmIrdDownload::TfrmIrdDownload(ui::AppContext& app, std::unique_ptr<pictures::
   // Locked while a download runs: what opens a dialog or changes what is fetched, merged or saved.
   std::vector<QWidget*> inputs{cbProgram, edSatTp, btnSatTp, edFileName, btnSelctFile};
   for (pictures::PicturePanel* p : {Panel3, Panel5, Panel7})
-    inputs.insert(inputs.end(), {p->loadButton, p->fileNameField, p->bitrateField, p->brightnessBar, p->setButton,
-                                 p->setIndicator});
+    inputs.insert(inputs.end(), {p->loadButton, p->fileNameField, p->bitrateField, p->brightnessBar,
+                                 p->setButton, p->setIndicator});
   frame_.Setup({BitBtn2,
                 QString::fromLatin1(kCaptionStart),
                 QString::fromLatin1(kCaptionCancel),
@@ -267,7 +268,9 @@ void TfrmIrdDownload::btnSatTpClick() {
   }
 }
 
-void TfrmIrdDownload::EndTransfer() { frame_.End(); }
+void TfrmIrdDownload::EndTransfer() {
+  frame_.End();
+}
 
 void TfrmIrdDownload::SaveDataFile() {
   MergeSources sources{};
@@ -280,7 +283,9 @@ void TfrmIrdDownload::SaveDataFile() {
   files::WriteFileWhole(edFileName->text().toStdString(), dataAreaImage_);
 }
 
-void TfrmIrdDownload::BitBtn2Click() { frame_.Click([this] { StartTransfer(); }); }
+void TfrmIrdDownload::BitBtn2Click() {
+  frame_.Click([this] { StartTransfer(); });
+}
 
 void TfrmIrdDownload::StartTransfer() {
   if (!fileNameChosen_) {

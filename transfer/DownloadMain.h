@@ -1,5 +1,5 @@
-// "Download": fetches the receiver's data area (128 KB or 256 KB), patches in the three pictures prepared here
-// and a channel database image file, and saves the 262,144-byte data file.
+// "Download": fetches the receiver's data area (128 KB or 256 KB), patches in the three pictures prepared
+// here and a channel database image file, and saves the 262,144-byte data file.
 #pragma once
 
 #include <QDialog>
@@ -10,6 +10,7 @@
 #include "pictures/picture_panel.h"
 #include "pictures/picture_pipeline.h"
 #include "serial/Comm32.h"
+#include "serial/qt_comm_notifier.h"
 #include "transfer/transfer_frame.h"
 #include "transfer/transfer_session.h"
 
@@ -93,6 +94,7 @@ class TfrmIrdDownload : public QDialog, public pictures::PicturePanels {
   bool fileNameChosen_ = false;
   TransferFrame frame_;
   TransferSession session_;
+  serial::QtCommNotifier commNotifier_{commSerial};  // commSerial's messages between the window's events
 };
 
 }  // namespace orvane::transfer

@@ -29,10 +29,7 @@ constexpr int kFlushMs = 500;
 }  // namespace
 
 TfrmSimpleupload::TfrmSimpleupload(ui::AppContext& app, QWidget* parent)
-    : QDialog(parent),
-      app_(app),
-      frame_(app, commSerial),
-      session_(frame_, Direction::Upload) {
+    : QDialog(parent), app_(app), frame_(app, commSerial), session_(frame_, Direction::Upload) {
   frame_.Attach(session_);
   setObjectName("frmSimpleupload");
   setWindowTitle("Upload data");
@@ -73,7 +70,6 @@ TfrmSimpleupload::TfrmSimpleupload(ui::AppContext& app, QWidget* parent)
   Memo1->setReadOnly(true);
   Memo1->setGeometry(8, kClientHeight + 8, 810, 200);
 
-  commSerial.setObjectName("commSerial");
   commSerial.SetBaudRates(serial::_115200);
   commSerial.OnReceiveData = [this](const std::uint8_t* b, std::uint16_t n) { commSerialReceiveData(b, n); };
   commSerial.OnRequestHangup = [this](serial::TComm32* s) { commSerialRequestHangup(s); };
@@ -134,9 +130,13 @@ void TfrmSimpleupload::btnSelectFileClick() {
   }
 }
 
-void TfrmSimpleupload::EndTransfer() { frame_.End(); }
+void TfrmSimpleupload::EndTransfer() {
+  frame_.End();
+}
 
-void TfrmSimpleupload::btnStartClick() { frame_.Click([this] { StartTransfer(); }); }
+void TfrmSimpleupload::btnStartClick() {
+  frame_.Click([this] { StartTransfer(); });
+}
 
 void TfrmSimpleupload::StartTransfer() {
   if (UpdateMode == 0 && chosenFile_.isEmpty()) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "serial/Comm32.h"
+#include "serial/qt_comm_notifier.h"
 #include "transfer/transfer_frame.h"
 #include "transfer/transfer_session.h"
 
@@ -82,6 +83,7 @@ class TfrmSimpleupload : public QDialog {
   std::vector<std::uint8_t> sendBuffer_;
   TransferFrame frame_;
   TransferSession session_;
+  serial::QtCommNotifier commNotifier_{commSerial};  // commSerial's messages between the window's events
 };
 
 }  // namespace orvane::transfer

@@ -17,8 +17,8 @@
 #include "common/file_io.h"
 #include "pictures/UploadMain.h"
 #include "pictures/tests/picture_test_support.h"
+#include "tools/sim_process.h"
 #include "transfer/tests/qt_tsan_suppressions.h"
-#include "transfer/tests/sim_process.h"
 #include "transfer/tests/window_test_env.h"
 #include "ui/app_context.h"
 #include "ui/tests/qt_app.h"
@@ -84,21 +84,40 @@ TEST_F(UploadMainTest, ComponentsAsCreated) {
   EXPECT_EQ(window->windowTitle(), "Upload picture");
   EXPECT_EQ(window->size(), QSize(792, 431));   // with the status line and the safe-write row
   EXPECT_GE(window->cbSerialPort->count(), 6);  // COM1..COM6, then the adapters found
-  EXPECT_TRUE(window->cbSerialPort->currentText().startsWith("COM1 (/")) << window->cbSerialPort->currentText().toStdString();
+  EXPECT_TRUE(window->cbSerialPort->currentText().startsWith("COM1 (/"))
+      << window->cbSerialPort->currentText().toStdString();
   EXPECT_EQ(window->BitBtn2->text(), "Start picture upload");
   EXPECT_FALSE(window->cbProgram->isVisibleTo(window.get()));
   EXPECT_EQ(window->cbProgram->count(), 7);
   EXPECT_EQ(window->cbProgram->currentIndex(), 0);
-  for (auto* f : {window->edOpeningPIC, window->edMainMenuPic, window->edRadioPic}) EXPECT_EQ(f->text(), "2000000");
-  for (auto* b : {window->sbBrightnessOpeningPic, window->sbBrightnessMainMenuPic, window->sbBrightnessRadioPic}) {
+  for (auto* f : {window->edOpeningPIC, window->edMainMenuPic, window->edRadioPic})
+    EXPECT_EQ(f->text(), "2000000");
+  for (auto* b :
+       {window->sbBrightnessOpeningPic, window->sbBrightnessMainMenuPic, window->sbBrightnessRadioPic}) {
     EXPECT_EQ(b->value(), 30);
     EXPECT_EQ(b->maximum(), 100);
   }
   EXPECT_EQ(window->btnLoadMainMenuPic->text(), "Load Main Menu PIC.(JPG)");
-  for (const char* name : {"Panel3", "Panel5", "Panel7", "btnLoadOpeningPic", "edOpeningPicTxt", "edOpeningPIC",
-                           "sbBrightnessOpeningPic", "Button1", "rbOpening", "picOpeningPic", "imgOpeningPic",
-                           "Button3", "rbMainMenu", "Button5", "rbRadio", "imgRadioPic", "gaugePercent", "BitBtn2",
-                           "Memo1", "cbProgram"})
+  for (const char* name : {"Panel3",
+                           "Panel5",
+                           "Panel7",
+                           "btnLoadOpeningPic",
+                           "edOpeningPicTxt",
+                           "edOpeningPIC",
+                           "sbBrightnessOpeningPic",
+                           "Button1",
+                           "rbOpening",
+                           "picOpeningPic",
+                           "imgOpeningPic",
+                           "Button3",
+                           "rbMainMenu",
+                           "Button5",
+                           "rbRadio",
+                           "imgRadioPic",
+                           "gaugePercent",
+                           "BitBtn2",
+                           "Memo1",
+                           "cbProgram"})
     EXPECT_NE(window->findChild<QWidget*>(name), nullptr) << name;
   // Panels left to right: Opening, Main Menu, Radio.
   EXPECT_LT(window->Panel3->x(), window->Panel5->x());

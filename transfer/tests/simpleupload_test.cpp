@@ -16,9 +16,9 @@
 #include <iterator>
 
 #include "channeldb/lzss.h"
+#include "tools/sim_process.h"
 #include "transfer/software_image.h"
 #include "transfer/tests/qt_tsan_suppressions.h"
-#include "transfer/tests/sim_process.h"
 #include "transfer/tests/window_test_env.h"
 #include "ui/app_context.h"
 
@@ -93,7 +93,8 @@ class SimpleuploadTest : public ::testing::Test {
 TEST_F(SimpleuploadTest, ComponentsAsCreated) {
   EXPECT_EQ(window->windowTitle(), "Upload data");
   EXPECT_GE(window->cbSerialPort->count(), 6);  // COM1..COM6, then the adapters found
-  EXPECT_TRUE(window->cbSerialPort->currentText().startsWith("COM1 (/")) << window->cbSerialPort->currentText().toStdString();
+  EXPECT_TRUE(window->cbSerialPort->currentText().startsWith("COM1 (/"))
+      << window->cbSerialPort->currentText().toStdString();
   EXPECT_EQ(window->btnStart->text(), "Start");
   EXPECT_FALSE(window->btnStart->isEnabled());
   EXPECT_EQ(window->commSerial.BaudRates(), orvane::serial::_115200);
@@ -142,7 +143,8 @@ TEST_F(SimpleuploadTest, RefusedFilesOpenNoPort) {
   };
   const Case cases[] = {
       {0, 0, 0, "ERROR : Select Update File", ""},
-      {0, 0, 1703937, "File Error", "rom.bin: 1703937 bytes; a software image has 1703936, 1179648 or 2097152"},
+      {0, 0, 1703937, "File Error",
+       "rom.bin: 1703937 bytes; a software image has 1703936, 1179648 or 2097152"},
       {0, 0, 65536, "File Error", "rom.bin: 65536 bytes; a software image has"},
       {1, 0, 0, "File Error", "LastestTP.Dat"},
       {1, 65535, 0, "ERROR : Invalid update file", "LastestTP.Dat: 65535 bytes; channel data has 65536"},

@@ -26,10 +26,10 @@
 
 #include "pictures/UploadMain.h"
 #include "pictures/tests/picture_test_support.h"
+#include "tools/sim_process.h"
 #include "transfer/DownloadMain.h"
 #include "transfer/simpleupload.h"
 #include "transfer/tests/qt_tsan_suppressions.h"
-#include "transfer/tests/sim_process.h"
 #include "transfer/tests/window_test_env.h"
 #include "ui/app_context.h"
 #include "ui/tests/qt_app.h"
@@ -62,8 +62,8 @@ struct Env {
 };
 
 std::vector<QWidget*> PanelInputs(orvane::pictures::PicturePanels& p) {
-  return {p.btnLoadOpeningPic, p.btnLoadMainMenuPic, p.btnLoadRadioPic, p.Button1, p.Button3, p.Button5,
-          p.edOpeningPIC, p.sbBrightnessRadioPic, p.rbMainMenu};
+  return {p.btnLoadOpeningPic, p.btnLoadMainMenuPic, p.btnLoadRadioPic,      p.Button1,   p.Button3,
+          p.Button5,           p.edOpeningPIC,       p.sbBrightnessRadioPic, p.rbMainMenu};
 }
 
 // What every window has: its Start button, port list, status line, gauge and port; shown again by hiding it.
@@ -110,7 +110,8 @@ Subject SoftwareUpdate(Env& e) {
 }
 
 Subject PictureUpload(Env& e) {
-  auto w = std::make_unique<orvane::pictures::TfrmIRDUploader>(e.app, std::make_unique<picture_test::FakeEncoder>());
+  auto w = std::make_unique<orvane::pictures::TfrmIRDUploader>(e.app,
+                                                               std::make_unique<picture_test::FakeEncoder>());
   w->show();
   w->rbOpening->setChecked(true);
   auto* raw = w.get();
@@ -313,7 +314,8 @@ TEST_P(TransferFrameTest, TheStatusLineCountsBytesRateAndTimeLeft) {
   subject.start->click();
   watch.stop();
   EXPECT_EQ(prompts.Messages(), (QStringList{subject.waiting, "Success"}));
-  for (const auto& entry : prompts.log) EXPECT_EQ(entry.kind, MessageKind::Information) << entry.text.toStdString();
+  for (const auto& entry : prompts.log)
+    EXPECT_EQ(entry.kind, MessageKind::Information) << entry.text.toStdString();
   // What to do while it waits, under the waiting message.
   EXPECT_EQ(prompts.log[0].detail, QString::fromLatin1(kWaitingDetail));
   const QRegularExpression figures("^(\\d+) of (\\d+) bytes, \\d+ bytes/s, \\d+ (s|min \\d+ s) left$");
