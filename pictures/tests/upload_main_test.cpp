@@ -225,7 +225,7 @@ TEST_F(UploadMainTest, CancelDuringThePacketsAndHangupEndTheTransferOnly) {
   window->rbOpening->setChecked(true);
   bool wasRunning = false;
   QTimer::singleShot(1500, window.get(), [&] {
-    wasRunning = window->UploadTag() == 1 && window->BitBtn2->text() == "Cancel picture upload";
+    wasRunning = window->StartTag() == 1 && window->BitBtn2->text() == "Cancel picture upload";
     window->BitBtn2->click();
   });
   window->BitBtn2->click();

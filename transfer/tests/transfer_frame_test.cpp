@@ -61,7 +61,7 @@ struct Env {
   QTemporaryDir& dir;
 };
 
-std::vector<QWidget*> PanelInputs(orvane::pictures::PicturePanels& p) {
+std::vector<QWidget*> LockedPanelInputs(orvane::pictures::PicturePanels& p) {
   return {p.btnLoadOpeningPic, p.btnLoadMainMenuPic, p.btnLoadRadioPic,      p.Button1,   p.Button3,
           p.Button5,           p.edOpeningPIC,       p.sbBrightnessRadioPic, p.rbMainMenu};
 }
@@ -115,8 +115,8 @@ Subject PictureUpload(Env& e) {
   w->show();
   w->rbOpening->setChecked(true);
   auto* raw = w.get();
-  Subject s = Parts(std::move(w), raw->BitBtn2, [raw] { return raw->UploadTag(); });
-  s.locked = PanelInputs(*raw);
+  Subject s = Parts(std::move(w), raw->BitBtn2, [raw] { return raw->StartTag(); });
+  s.locked = LockedPanelInputs(*raw);
   s.locked.push_back(raw->cbSerialPort);
   s.startCaption = "Start picture upload";
   s.cancelCaption = "Cancel picture upload";
@@ -131,7 +131,7 @@ Subject DataAreaDownload(Env& e) {
   w->btnSelctFile->click();
   auto* raw = w.get();
   Subject s = Parts(std::move(w), raw->BitBtn2, [raw] { return raw->StartTag(); });
-  s.locked = PanelInputs(*raw);
+  s.locked = LockedPanelInputs(*raw);
   s.locked.insert(s.locked.end(), {raw->cbSerialPort, raw->cbProgram, raw->edSatTp, raw->btnSatTp,
                                    raw->edFileName, raw->btnSelctFile});
   s.startCaption = "Start";
