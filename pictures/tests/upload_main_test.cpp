@@ -11,21 +11,16 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include "common/file_io.h"
 #include "pictures/UploadMain.h"
 #include "pictures/tests/picture_test_support.h"
-#include "tools/sim_process.h"
 #include "transfer/tests/qt_tsan_suppressions.h"
 #include "transfer/tests/window_test_env.h"
 #include "ui/app_context.h"
-#include "ui/tests/qt_app.h"
 
 using namespace orvane::pictures;
-using orvane::testing::SimProcess;
-using orvane::ui::RecordingPrompts;
 
 namespace {
 
@@ -40,14 +35,10 @@ std::unique_ptr<TfrmIRDUploader> MakeWindow(orvane::ui::AppContext& app, FakeEnc
   return std::make_unique<TfrmIRDUploader>(app, std::move(e));
 }
 
-class UploadMainTest : public ::testing::Test {
+class UploadMainTest : public window_test::TransferWindowTest {
  protected:
   void SetUp() override {
-    TestApp();
-    window_test::FreshHome();
-    ASSERT_TRUE(dir.isValid());
-    previous = QDir::currentPath();
-    QDir::setCurrent(dir.path());
+    TransferWindowTest::SetUp();
     window = MakeWindow(app, encoder);
     picture_test::WriteFile(dir.filePath("photo.jpg").toStdString(),
                             picture_test::MakeJpeg(320, 240, 3, [](int x, int y, int c) {
@@ -56,12 +47,7 @@ class UploadMainTest : public ::testing::Test {
   }
   void TearDown() override {
     window.reset();
-    QDir::setCurrent(previous);
-    ::unsetenv("ORVANE_COM1");
-  }
-  void StartSim(const std::vector<std::string>& args) {
-    sim = std::make_unique<SimProcess>(args);
-    ::setenv("ORVANE_COM1", sim->path().c_str(), 1);
+    TransferWindowTest::TearDown();
   }
   // Load through the panel's button: the file dialog answers `path`, the question Yes.
   void Load(QPushButton* button, const QString& path) {
@@ -71,13 +57,7 @@ class UploadMainTest : public ::testing::Test {
   }
 
   FakeEncoder* encoder = nullptr;
-  QTemporaryDir dir;
-  QString previous;
-  orvane::ui::AppContext app;
-  RecordingPrompts prompts;
-  orvane::ui::ScopedPrompts scoped{app, prompts};
   std::unique_ptr<TfrmIRDUploader> window;
-  std::unique_ptr<SimProcess> sim;
 };
 
 TEST_F(UploadMainTest, ComponentsAsCreated) {

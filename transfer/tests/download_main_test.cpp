@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
@@ -21,16 +20,13 @@
 #include "channeldb/tests/database_file_fixtures.h"
 #include "common/file_io.h"
 #include "pictures/tests/picture_test_support.h"
-#include "tools/sim_process.h"
 #include "transfer/DownloadMain.h"
 #include "transfer/tests/qt_tsan_suppressions.h"
 #include "transfer/tests/window_test_env.h"
 #include "ui/app_context.h"
-#include "ui/tests/qt_app.h"
 
 using namespace orvane::transfer;
 using orvane::pictures::PictureKind;
-using orvane::testing::SimProcess;
 using orvane::ui::RecordingPrompts;
 
 namespace {
@@ -44,14 +40,10 @@ std::uint8_t SimByte(std::size_t i) {
 
 constexpr std::size_t kUpdaReach = 39 * 3500;  // packets 0 to 38 of a 128 KB download
 
-class DownloadMainTest : public ::testing::Test {
+class DownloadMainTest : public window_test::TransferWindowTest {
  protected:
   void SetUp() override {
-    TestApp();
-    window_test::FreshHome();
-    ASSERT_TRUE(dir.isValid());
-    previous = QDir::currentPath();
-    QDir::setCurrent(dir.path());
+    TransferWindowTest::SetUp();
     auto e = std::make_unique<FakeEncoder>();
     // Bytes i * 7 + the number of the call: each Set gives another stream.
     e->seed = 0;
@@ -68,12 +60,7 @@ class DownloadMainTest : public ::testing::Test {
   }
   void TearDown() override {
     window.reset();
-    QDir::setCurrent(previous);
-    ::unsetenv("ORVANE_COM1");
-  }
-  void StartSim(const std::vector<std::string>& args) {
-    sim = std::make_unique<SimProcess>(args);
-    ::setenv("ORVANE_COM1", sim->path().c_str(), 1);
+    TransferWindowTest::TearDown();
   }
   void ChooseSaveFile(const QString& path) {
     prompts.files.push_back(path);
@@ -102,14 +89,8 @@ class DownloadMainTest : public ::testing::Test {
     return orvane::files::ReadFileWhole(dir.filePath(name).toStdString());
   }
 
-  QTemporaryDir dir;
-  QString previous;
-  orvane::ui::AppContext app;
-  RecordingPrompts prompts;
-  orvane::ui::ScopedPrompts scoped{app, prompts};
   FakeEncoder* encoder = nullptr;
   std::unique_ptr<TfrmIrdDownload> window;
-  std::unique_ptr<SimProcess> sim;
 };
 
 TEST_F(DownloadMainTest, ComponentsAsCreated) {

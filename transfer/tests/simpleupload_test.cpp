@@ -10,32 +10,19 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <fstream>
 #include <iterator>
 
 #include "channeldb/lzss.h"
-#include "tools/sim_process.h"
 #include "transfer/software_image.h"
 #include "transfer/tests/qt_tsan_suppressions.h"
 #include "transfer/tests/window_test_env.h"
 #include "ui/app_context.h"
 
 using namespace orvane::transfer;
-using orvane::serial::TComm32;
-using orvane::testing::SimProcess;
-using orvane::ui::RecordingPrompts;
 
 namespace {
-
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "simpleupload_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
 
 void WriteFile(const QString& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream f(path.toStdString(), std::ios::binary | std::ios::trunc);
@@ -48,25 +35,15 @@ std::vector<std::uint8_t> ReadFile(const std::string& path) {
 }
 
 // A window in a scratch working folder, with recorded prompts and COM1 on a simulator.
-class SimpleuploadTest : public ::testing::Test {
+class SimpleuploadTest : public window_test::TransferWindowTest {
  protected:
   void SetUp() override {
-    App();
-    window_test::FreshHome();
-    ASSERT_TRUE(dir.isValid());
-    previous = QDir::currentPath();
-    QDir::setCurrent(dir.path());
+    TransferWindowTest::SetUp();
     window = std::make_unique<TfrmSimpleupload>(app);
   }
   void TearDown() override {
     window.reset();
-    QDir::setCurrent(previous);
-    ::unsetenv("ORVANE_COM1");
-  }
-
-  void StartSim(const std::vector<std::string>& args) {
-    sim = std::make_unique<SimProcess>(args);
-    ::setenv("ORVANE_COM1", sim->path().c_str(), 1);
+    TransferWindowTest::TearDown();
   }
 
   void Show(int mode) {
@@ -81,13 +58,7 @@ class SimpleuploadTest : public ::testing::Test {
     window->btnSelectFile->click();
   }
 
-  QTemporaryDir dir;
-  QString previous;
-  orvane::ui::AppContext app;
-  RecordingPrompts prompts;
-  orvane::ui::ScopedPrompts scoped{app, prompts};
   std::unique_ptr<TfrmSimpleupload> window;
-  std::unique_ptr<SimProcess> sim;
 };
 
 TEST_F(SimpleuploadTest, ComponentsAsCreated) {

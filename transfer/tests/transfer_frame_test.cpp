@@ -26,7 +26,6 @@
 
 #include "pictures/UploadMain.h"
 #include "pictures/tests/picture_test_support.h"
-#include "tools/sim_process.h"
 #include "transfer/DownloadMain.h"
 #include "transfer/simpleupload.h"
 #include "transfer/tests/qt_tsan_suppressions.h"
@@ -35,7 +34,6 @@
 #include "ui/tests/qt_app.h"
 
 using namespace orvane::transfer;
-using orvane::testing::SimProcess;
 using orvane::ui::MessageKind;
 using orvane::ui::RecordingPrompts;
 
@@ -157,26 +155,16 @@ std::vector<bool> Enabled(const std::vector<QWidget*>& widgets) {
   return out;
 }
 
-class TransferFrameTest : public ::testing::TestWithParam<WindowCase> {
+class TransferFrameTest : public window_test::TransferWindowTest,
+                          public ::testing::WithParamInterface<WindowCase> {
  protected:
-  void SetUp() override {
-    TestApp();
-    window_test::FreshHome();
-    ASSERT_TRUE(dir.isValid());
-    previous = QDir::currentPath();
-    QDir::setCurrent(dir.path());
-  }
   void TearDown() override {
     subject.window.reset();
-    QDir::setCurrent(previous);
-    ::unsetenv("ORVANE_COM1");
-    ::unsetenv("ORVANE_COM2");
-    ::unsetenv("ORVANE_COM9");
+    TransferWindowTest::TearDown();
   }
   // The simulator on COM1, then the window (so that its port list shows the simulator's device).
   void Start(const std::vector<std::string>& simArgs) {
-    sim = std::make_unique<SimProcess>(simArgs);
-    ::setenv("ORVANE_COM1", sim->path().c_str(), 1);
+    StartSim(simArgs);
     subject = GetParam().make(env);
     QCoreApplication::processEvents();
     prompts.log.clear();
@@ -193,13 +181,7 @@ class TransferFrameTest : public ::testing::TestWithParam<WindowCase> {
       subject.window->grab().save(QDir(grabDir).filePath(QString("%1_%2.png").arg(GetParam().name, what)));
   }
 
-  QTemporaryDir dir;
-  QString previous;
-  orvane::ui::AppContext app;
-  RecordingPrompts prompts;
-  orvane::ui::ScopedPrompts scoped{app, prompts};
   Env env{app, prompts, dir};
-  std::unique_ptr<SimProcess> sim;
   Subject subject;
 };
 
