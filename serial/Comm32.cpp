@@ -6,6 +6,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -67,8 +68,8 @@ std::string PortNameOf(int commPort) {
 }
 
 // What the two threads share with the component: written before they start, only read afterwards, except
-// for the writer queue (guarded), the stop event (an eventfd that is only ever set) and the owner's queue
-// (guarded by the component).
+// for the writer's queue of blocks (guarded), the stop event (an eventfd that is only ever set) and the
+// component's messages for the owner (guarded by the component).
 struct TComm32::Threads {
   int port = -1;
   int stopFd = -1;
@@ -405,16 +406,16 @@ bool TComm32::Flush(int timeoutMs) {
 }
 
 void TComm32::Queue(Message message) {
-  std::lock_guard lock(queueMutex_);
+  std::lock_guard lock(messagesMutex_);
   if (message.type == kMsgCommData) g_pendingBlocks.fetch_add(1);
-  queue_.push_back(std::move(message));
+  messages_.push_back(std::move(message));
 }
 
 void TComm32::DropQueued() {
-  std::lock_guard lock(queueMutex_);
-  for (const Message& m : queue_)
+  std::lock_guard lock(messagesMutex_);
+  for (const Message& m : messages_)
     if (m.type == kMsgCommData) g_pendingBlocks.fetch_sub(1);
-  queue_.clear();
+  messages_.clear();
 }
 
 void TComm32::Deliver() {
@@ -424,10 +425,10 @@ void TComm32::Deliver() {
   for (;;) {
     Message m;
     {
-      std::lock_guard lock(queueMutex_);
-      if (queue_.empty()) return;
-      m = std::move(queue_.front());
-      queue_.pop_front();
+      std::lock_guard lock(messagesMutex_);
+      if (messages_.empty()) return;
+      m = std::move(messages_.front());
+      messages_.pop_front();
       if (m.type == kMsgCommData) g_pendingBlocks.fetch_sub(1);
     }
     Dispatch(m);
@@ -463,8 +464,8 @@ void TComm32::WaitForMessages(int ms) {
     (void)!::read(wakeFd, &count, sizeof count);
   }
   {
-    std::lock_guard lock(queueMutex_);
-    if (!queue_.empty()) return;
+    std::lock_guard lock(messagesMutex_);
+    if (!messages_.empty()) return;
   }
   if (wakeFd < 0) {
     // Closed: nothing can come.

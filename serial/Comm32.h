@@ -5,7 +5,6 @@
 // own waits (WaitForMessages, as orvane-cli does). Plain C++ and POSIX: no toolkit.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -326,8 +325,8 @@ class TComm32 {
   int portHandle_ = -1;
   std::unique_ptr<Threads> threads_;
   // Messages for the owner, queued by both threads (the writer's own queue of blocks is in Threads).
-  std::mutex queueMutex_;
-  std::deque<Message> queue_;
+  std::mutex messagesMutex_;
+  std::deque<Message> messages_;
   bool readerReady_ = false;
   bool writerReady_ = false;
   bool opening_ = false;

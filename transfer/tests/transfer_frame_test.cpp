@@ -51,6 +51,7 @@ struct Subject {
   std::function<int()> tag;
   std::function<void()> showAgain;  // hides and shows the window, ready for Start again
   QString startCaption, cancelCaption, waiting;
+  int gaugeAfterSuccess = 0;  // the upload tools set it back to 0; the download tool leaves it full
 };
 
 struct Env {
@@ -135,6 +136,7 @@ Subject DataAreaDownload(Env& e) {
   s.startCaption = "Start";
   s.cancelCaption = "Cancel";
   s.waiting = "Waiting BABO";
+  s.gaugeAfterSuccess = 100;
   return s;
 }
 
@@ -309,6 +311,7 @@ TEST_P(TransferFrameTest, TheStatusLineCountsBytesRateAndTimeLeft) {
     EXPECT_LE(m.captured(1).toLongLong(), m.captured(2).toLongLong()) << text.toStdString();
   }
   EXPECT_GT(matching, 0) << seen.join(" | ").toStdString();
+  EXPECT_EQ(subject.gauge->value(), subject.gaugeAfterSuccess);
   ExpectIdle();
 }
 
