@@ -1,8 +1,8 @@
 // TComm32: one serial port with a reader and a writer thread. Everything that happens on the line reaches the
 // owner on the thread that created the component, in order: OnReceiveData for each received block,
 // OnRequestHangup when a thread has failed. The threads queue these messages; the owner's thread takes them
-// (Deliver) when a notifier tells it to (the windows: a posted Qt event, serial/qt_comm_notifier.h) or in its
-// own waits (WaitForMessages, as orvane-cli does). Plain C++ and POSIX: no toolkit.
+// (Deliver) when a notifier tells it to (the windows: through their event loop, serial/qt_comm_notifier.h) or
+// in its own waits (WaitForMessages, as orvane-cli does). Plain C++ and POSIX: no toolkit.
 #pragma once
 
 #include <cstdint>

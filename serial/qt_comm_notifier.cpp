@@ -1,37 +1,40 @@
 #include "serial/qt_comm_notifier.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
-#include <QEvent>
 #include <QEventLoop>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
+#include <cstdint>
 
 namespace orvane::serial {
 
-namespace {
-
-constexpr QEvent::Type kMessagesQueued = static_cast<QEvent::Type>(QEvent::User + 1);
-
-}  // namespace
-
 QtCommNotifier::QtCommNotifier(TComm32& comm) : comm_(comm) {
+  eventFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (eventFd_ >= 0 && QCoreApplication::instance()) {
+    watcher_ = new QSocketNotifier(eventFd_, QSocketNotifier::Read, this);
+    QObject::connect(watcher_, &QSocketNotifier::activated, this, [this] { MessagesQueued(); });
+  }
   comm_.SetNotifier(this);
 }
 
 QtCommNotifier::~QtCommNotifier() {
   comm_.ClosePort();
   comm_.SetNotifier(nullptr);
+  delete watcher_;
+  if (eventFd_ >= 0) ::close(eventFd_);
 }
 
 void QtCommNotifier::Notify() {
-  auto* e = new QEvent(kMessagesQueued);
-  posted_.fetch_add(1, std::memory_order_acq_rel);
-  QCoreApplication::postEvent(this, e);
+  const std::uint64_t one = 1;
+  (void)!::write(eventFd_, &one, sizeof one);
 }
 
 std::string QtCommNotifier::CannotWait() const {
-  if (!QCoreApplication::instance() || thread() != QThread::currentThread())
-    return "no event loop on the calling thread";
+  if (!watcher_ || thread() != QThread::currentThread()) return "no event loop on the calling thread";
   return {};
 }
 
@@ -47,12 +50,12 @@ void QtCommNotifier::Wait(int ms) {
   waiting_ = outer;
 }
 
-bool QtCommNotifier::event(QEvent* e) {
-  if (e->type() != kMessagesQueued) return QObject::event(e);
-  (void)posted_.load(std::memory_order_acquire);
+void QtCommNotifier::MessagesQueued() {
+  // Take the count first: a message queued after it sets it again, so none waits unseen.
+  std::uint64_t count = 0;
+  (void)!::read(eventFd_, &count, sizeof count);
   comm_.Deliver();
   if (waiting_) waiting_->quit();
-  return true;
 }
 
 }  // namespace orvane::serial

@@ -1,21 +1,23 @@
-// The serial component's messages for a Qt owner: each message the reader or writer queues posts an event to
-// this object, which delivers the queue on the thread it lives on (the GUI thread), between the owner's other
-// events and in order. OpenPort's wait for the threads runs the owner's event loop.
+// The serial component's messages for a Qt owner: each message the reader or writer queues sets an event
+// counter that the owner's event loop watches, and the loop then delivers the queue on the thread this object
+// lives on (the GUI thread), between the owner's other events and in order. The threads touch nothing of Qt.
+// OpenPort's wait for the threads runs the owner's event loop.
 #pragma once
 
 #include <QObject>
-#include <atomic>
 #include <string>
 
 #include "serial/Comm32.h"
 
 class QEventLoop;
+class QSocketNotifier;
 
 namespace orvane::serial {
 
 class QtCommNotifier : public QObject, public CommNotifier {
  public:
-  // Serves `comm` from now on; create it on the owner's thread while the port is closed.
+  // Serves `comm` from now on; create it on the owner's thread, once the application object exists, while the
+  // port is closed.
   explicit QtCommNotifier(TComm32& comm);
   // Closes the port first: the threads must not notify an object that is gone.
   ~QtCommNotifier() override;
@@ -26,16 +28,13 @@ class QtCommNotifier : public QObject, public CommNotifier {
   std::string CannotWait() const override;
   void Wait(int ms) override;
 
- protected:
-  bool event(QEvent* e) override;
-
  private:
+  void MessagesQueued();
+
   TComm32& comm_;
+  int eventFd_ = -1;
+  QSocketNotifier* watcher_ = nullptr;
   QEventLoop* waiting_ = nullptr;
-  // Qt hands a posted event over under its own lock, which ThreadSanitizer can't see (Qt is not
-  // instrumented). Each post bumps this counter (release) and the handler reads it (acquire) first, which
-  // states the same ordering in a way the tool understands.
-  std::atomic<unsigned long> posted_{0};
 };
 
 }  // namespace orvane::serial

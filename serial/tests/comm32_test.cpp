@@ -251,8 +251,8 @@ TEST_P(Comm32, ClosingWithDataInFlightDeliversNothingLater) {
 TEST_P(Comm32, ThousandOpenCloseCyclesLeakNothing) {
   PtyPair pty;
   Com1 com1(pty.path());
-  const int fdsBefore = orvane::testing::OpenDescriptorCount();
   TComm32& c = Make();
+  const int fdsBefore = orvane::testing::OpenDescriptorCount();
   Received got;
   got.Attach(c);
   for (int i = 0; i < 1000; ++i) {
