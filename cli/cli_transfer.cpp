@@ -1,6 +1,5 @@
 #include "cli/cli_transfer.h"
 
-#include <QCoreApplication>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -12,17 +11,8 @@ using orvane::serial::TComm32;
 
 namespace {
 
-constexpr qint64 kProgressEveryMs = 500;
+constexpr auto kProgressEvery = std::chrono::milliseconds(500);
 constexpr int kFlushMs = 2000;
-
-QCoreApplication& App() {
-  static int argc = 1;
-  static char name[] = "orvane-cli";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication* app =
-      QCoreApplication::instance() ? QCoreApplication::instance() : new QCoreApplication(argc, argv);
-  return *app;
-}
 
 }  // namespace
 
@@ -78,8 +68,10 @@ bool ParseCommon(const std::vector<std::string>& args, Common& c, std::vector<st
   return true;
 }
 
-CliHost::CliHost(TComm32& comm, const Common& c) : QtTransferHost(comm), c_(c) {
-  sinceData_.start();
+CliHost::CliHost(TComm32& comm, const Common& c) : PortTransferHost(comm), c_(c) {}
+
+long long CliHost::SilentMs() const {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastData_).count();
 }
 
 void CliHost::Log(const std::string& line) {
@@ -124,15 +116,15 @@ void CliHost::SetPhase(const std::string& phase) {
 void CliHost::Wait(int ms, const std::function<bool()>& done) {
   if (session_->ReadPosition() != takenUpTo_) {
     takenUpTo_ = session_->ReadPosition();
-    sinceData_.restart();
+    lastData_ = Clock::now();
   }
   if (c_.timeoutSeconds > 0) {
-    const qint64 left = c_.timeoutSeconds * 1000LL - sinceData_.elapsed();
+    const long long left = c_.timeoutSeconds * 1000LL - SilentMs();
     if (left <= 0) return TimeOut();
-    ms = static_cast<int>(std::min<qint64>(ms, left));
+    ms = static_cast<int>(std::min<long long>(ms, left));
   }
-  QtTransferHost::Wait(ms, done);
-  if (c_.timeoutSeconds > 0 && !done() && sinceData_.elapsed() >= c_.timeoutSeconds * 1000LL) TimeOut();
+  PortTransferHost::Wait(ms, done);
+  if (c_.timeoutSeconds > 0 && !done() && SilentMs() >= c_.timeoutSeconds * 1000LL) TimeOut();
 }
 
 void CliHost::TimeOut() {
@@ -145,16 +137,15 @@ void CliHost::TimeOut() {
 
 void CliHost::Print(bool force) {
   const std::string line = std::to_string(percent_) + "%  " + FormatProgress(progress_);
-  if (line == lastLine_ || (!force && lastPrint_.isValid() && lastPrint_.elapsed() < kProgressEveryMs))
-    return;
+  if (line == lastLine_ || (!force && printed_ && Clock::now() - lastPrint_ < kProgressEvery)) return;
   lastLine_ = line;
-  lastPrint_.start();
+  lastPrint_ = Clock::now();
+  printed_ = true;
   std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 int RunOnPort(const Common& c, Direction direction, int silenceStatus,
               const std::function<int(TransferSession&, CliHost&)>& steps) {
-  App();
   TComm32 comm;
   comm.SetPortName(c.port);
   comm.SetBaudRates(orvane::serial::_115200);

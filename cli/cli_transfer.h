@@ -2,7 +2,7 @@
 // the transfer engine on a named serial port without a window. Messages and progress go to stderr.
 #pragma once
 
-#include <QElapsedTimer>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "serial/Comm32.h"
-#include "transfer/qt_transfer_host.h"
+#include "transfer/port_transfer_host.h"
 #include "transfer/transfer_session.h"
 
 namespace orvane::cli {
@@ -46,13 +46,14 @@ bool OptionPairs(const std::vector<std::string>& other, std::initializer_list<co
 
 // The command line's side of a transfer: messages and progress on stderr, and a limit on receiver silence
 // because a script has no Cancel button. Silence is counted from the later of the last byte that arrived and
-// the last byte the engine took: a long scan through bytes already received is no silence.
-class CliHost : public transfer::QtTransferHost {
+// the last byte the engine took: a long scan through bytes already received is no silence. The port's
+// messages are taken on the main thread, in the host's waits.
+class CliHost : public transfer::PortTransferHost {
  public:
   CliHost(serial::TComm32& comm, const Common& c);
 
   void Attach(transfer::TransferSession& s) { session_ = &s; }
-  void DataArrived() { sinceData_.restart(); }
+  void DataArrived() { lastData_ = Clock::now(); }
 
   void Log(const std::string& line) override;
   void SetGauge(int percent) override;
@@ -67,18 +68,22 @@ class CliHost : public transfer::QtTransferHost {
   bool hungUp = false;
 
  private:
+  using Clock = std::chrono::steady_clock;
   void TimeOut();
   // The gauge and the status line as the windows show them, when the text changes, at most every so often
   // (the end always).
   void Print(bool force);
+  // Receiver silence so far, in ms.
+  long long SilentMs() const;
 
   const Common& c_;
   transfer::TransferSession* session_ = nullptr;
-  QElapsedTimer sinceData_;  // silence so far
+  Clock::time_point lastData_ = Clock::now();
   std::uint32_t takenUpTo_ = 0;
   int percent_ = 0;
   transfer::TransferProgress progress_;
-  QElapsedTimer lastPrint_;
+  Clock::time_point lastPrint_{};
+  bool printed_ = false;
   std::string lastLine_;
 };
 

@@ -1,5 +1,6 @@
-// orvane-cli upload / download: the transfer engine on a named serial port, without a window. Messages and
-// progress go to stderr; the exit status is 0 only when the transfer ended with "Success".
+// orvane-cli upload and download: what is sent or fetched and where the result goes, all checked before the
+// port opens; the transfer itself runs on the shared command-line host (cli_transfer.h). The exit statuses
+// are in each command's help.
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -46,7 +47,8 @@ const char* kUploadHelp =
     "failure, 2 for bad arguments.\n";
 
 const char* kDownloadHelp =
-    "usage: orvane-cli download --size 128|256 [--tpd FILE.tpd] [--opening SLOT] [--mainmenu SLOT] [--radio SLOT]\n"
+    "usage: orvane-cli download --size 128|256 [--tpd FILE.tpd] [--opening SLOT] [--mainmenu SLOT] [--radio "
+    "SLOT]\n"
     "                           [--base FILE] [--port COM1|DEVICE] [--timeout SECONDS] [--verbose] OUT\n"
     "Reads the receiver's data area (UPDA: 128 KB, UPD2: 256 KB) and saves it as a 262,144-byte file.\n"
     "After a good checksum the pictures and the channel database image given are patched in, as the\n"
@@ -132,7 +134,7 @@ int Upload(const std::vector<std::string>& args) {
     imageVersion = p.imageVersion;
     if (verify) safe.verify = WrittenPart::ChannelData;
   }
-  // A backup that could not be kept must not be found out after the download.
+  // A backups folder that cannot take the file is found now, before anything is read from the receiver.
   if (safe.backupFolder) {
     try {
       PrepareBackupFolder(*safe.backupFolder);
@@ -192,8 +194,9 @@ int Download(const std::vector<std::string>& args) {
   }
   std::array<std::vector<std::uint8_t>, 4> held;
   MergeSources sources{};
-  const std::pair<const char*, MergeSource> slotOptions[] = {
-      {"--mainmenu", MergeSource::MainMenu}, {"--opening", MergeSource::Opening}, {"--radio", MergeSource::Radio}};
+  const std::pair<const char*, MergeSource> slotOptions[] = {{"--mainmenu", MergeSource::MainMenu},
+                                                             {"--opening", MergeSource::Opening},
+                                                             {"--radio", MergeSource::Radio}};
   for (const auto& [name, source] : slotOptions) {
     if (!options.count(name)) continue;
     const auto i = static_cast<std::size_t>(source);
@@ -204,7 +207,8 @@ int Download(const std::vector<std::string>& args) {
     const std::string& path = options["--tpd"];
     SatTpFile f = ReadSatTpFile(path);
     if (f.check != SatTpCheck::Ok) {
-      std::fprintf(stderr, "%s\n%s: %s\n", SatTpMessage(f.check), path.c_str(), SatTpRefusalDetail(f).c_str());
+      std::fprintf(stderr, "%s\n%s: %s\n", SatTpMessage(f.check), path.c_str(),
+                   SatTpRefusalDetail(f).c_str());
       return kExitFailure;
     }
     const auto i = static_cast<std::size_t>(MergeSource::SatTp);
@@ -223,8 +227,10 @@ int Download(const std::vector<std::string>& args) {
   });
 }
 
+// NOLINTNEXTLINE(cert-err58-cpp): registered at start-up, where a failure ends the program anyway
 orvane::cli::Registrar upload({"upload", "send a software image or channel data file to the receiver",
                                Upload});
+// NOLINTNEXTLINE(cert-err58-cpp): registered at start-up, where a failure ends the program anyway
 orvane::cli::Registrar download({"download", "read the receiver's data area into a file", Download});
 
 }  // namespace

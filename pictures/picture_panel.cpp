@@ -189,6 +189,14 @@ void PicturePanels::PlacePanels(QWidget* window, ui::AppContext& app, PictureSet
          picRadioPic, imgRadioPic);
 }
 
+std::vector<QWidget*> PicturePanels::PanelInputs() const {
+  std::vector<QWidget*> inputs;
+  for (const PicturePanel* p : {Panel3, Panel5, Panel7})
+    inputs.insert(inputs.end(), {p->loadButton, p->fileNameField, p->bitrateField, p->brightnessBar,
+                                 p->setButton, p->setIndicator});
+  return inputs;
+}
+
 void PicturePanel::ShowPicture(QLabel* label, const Frame& frame) {
   label->setPixmap(QPixmap::fromImage(FrameImage(frame)));
 }

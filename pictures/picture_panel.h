@@ -11,6 +11,7 @@
 #include <QFrame>
 #include <QPixmap>
 #include <QString>
+#include <vector>
 
 #include "pictures/picture_pipeline.h"
 
@@ -96,6 +97,8 @@ struct PicturePanels {
   // Creates the panels in `window`, the first at (x, y), each `width` x `height`, `gap` apart.
   void PlacePanels(QWidget* window, ui::AppContext& app, PictureSet& pictures, const PanelSettings& settings,
                    int x, int y, int width, int height, int gap);
+  // What a transfer locks while it runs: the controls of each panel that open a dialog or change its picture.
+  std::vector<QWidget*> PanelInputs() const;
 
   void btnLoadOpeningPicClick() { Panel3->LoadClick(); }
   void btnLoadMainMenuPicClick() { Panel5->LoadClick(); }

@@ -6,11 +6,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
-#include <QEvent>
-#include <QEventLoop>
-#include <QThread>
-#include <QTimer>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -28,10 +24,10 @@ namespace orvane::serial {
 
 namespace {
 
-// The three messages between the threads and the component.
-constexpr QEvent::Type kMsgCommData = static_cast<QEvent::Type>(QEvent::User + 1);
-constexpr QEvent::Type kMsgCommHangup = static_cast<QEvent::Type>(QEvent::User + 2);
-constexpr QEvent::Type kMsgCommReady = static_cast<QEvent::Type>(QEvent::User + 3);
+// The three messages from the threads to the owner.
+constexpr int kMsgCommData = 1;
+constexpr int kMsgCommHangup = 2;
+constexpr int kMsgCommReady = 3;
 constexpr int kReaderId = 0;
 constexpr int kWriterId = 1;
 // Nice values for the threads: the reader highest, the writer one step above normal (ignored where the
@@ -44,22 +40,7 @@ constexpr std::uint32_t kRates[] = {110,   300,   600,   1200,  2400,   4800,   
 constexpr std::uint32_t kDefaultRate = 9600;
 
 std::atomic<int> g_liveThreads{0};
-// Qt's event queue hands a posted event over under its own lock, which ThreadSanitizer can't see (Qt is not
-// instrumented). Each post bumps this counter (release) and the handler reads it (acquire) first, which
-// states the same ordering in a way the tool understands.
-std::atomic<unsigned long> g_postedEvents{0};
 std::atomic<int> g_pendingBlocks{0};
-
-// A posted message. A data block belongs to the event and is freed with it, delivered or not.
-struct CommEvent : QEvent {
-  CommEvent(QEvent::Type type, unsigned gen, int wParam) : QEvent(type), generation(gen), param(wParam) {}
-  ~CommEvent() override {
-    if (!block.empty()) g_pendingBlocks.fetch_sub(1);
-  }
-  unsigned generation;
-  int param;
-  std::vector<std::uint8_t> block;
-};
 
 void Trace(const char* text) {
   if (const char* env = std::getenv("ORVANE_SERIAL_TRACE"); env && *env) std::fprintf(stderr, "%s\n", text);
@@ -87,13 +68,15 @@ std::string PortNameOf(int commPort) {
 }
 
 // What the two threads share with the component: written before they start, only read afterwards, except
-// for the writer queue (guarded) and the stop event (an eventfd that is only ever set).
+// for the writer's queue of blocks (guarded), the stop event (an eventfd that is only ever set) and the
+// component's messages for the owner (guarded by the component).
 struct TComm32::Threads {
   int port = -1;
   int stopFd = -1;
   int queueFd = -1;
-  QObject* notify = nullptr;
-  unsigned generation = 0;
+  int wakeFd = -1;  // set when a message is queued for an owner without a notifier
+  TComm32* owner = nullptr;
+  CommNotifier* notifier = nullptr;
   std::mutex queueMutex;
   std::deque<std::vector<std::uint8_t>> queue;
   std::atomic<bool> writerAlive{false};
@@ -102,18 +85,18 @@ struct TComm32::Threads {
   std::thread writer;
 
   ~Threads() {
-    if (stopFd >= 0) ::close(stopFd);
-    if (queueFd >= 0) ::close(queueFd);
+    for (int fd : {stopFd, queueFd, wakeFd})
+      if (fd >= 0) ::close(fd);
   }
 
-  void Post(QEvent::Type type, int param, std::vector<std::uint8_t> block = {}) {
-    auto* e = new CommEvent(type, generation, param);
-    if (!block.empty()) {
-      e->block = std::move(block);
-      g_pendingBlocks.fetch_add(1);
+  void Post(int type, int param, std::vector<std::uint8_t> block = {}) {
+    owner->Queue({type, param, std::move(block)});
+    if (notifier) {
+      notifier->Notify();
+    } else {
+      const std::uint64_t one = 1;
+      (void)!::write(wakeFd, &one, sizeof one);
     }
-    g_postedEvents.fetch_add(1, std::memory_order_acq_rel);
-    QCoreApplication::postEvent(notify, e);
   }
 
   bool StopSet() const {
@@ -193,7 +176,7 @@ void TComm32::Threads::ReaderBody() {
       Trace("Time to Exit");
       break;
     }
-    Post(kMsgCommData, static_cast<int>(n), std::vector<std::uint8_t>(buf.begin(), buf.begin() + n));
+    Post(kMsgCommData, 0, std::vector<std::uint8_t>(buf.begin(), buf.begin() + n));
     if (lineFailed) {
       failed = true;
       break;
@@ -264,7 +247,7 @@ void TComm32::Threads::WriterBody() {
   PurgeOutputIfPending();
 }
 
-TComm32::TComm32(QObject* owner) : QObject(owner) {
+TComm32::TComm32() : owner_(std::this_thread::get_id()) {
   settings_.rate = RateOf(baudRates_);
 }
 
@@ -311,10 +294,14 @@ int TComm32::PendingBlocks() {
 bool TComm32::OpenPort() {
   if (portHandle_ >= 0) throw ECommsError(kAlreadyOpen);
   lastOpenError_.clear();
-  // The ready handshake and every block travel through the event loop of the creating thread.
-  if (!QCoreApplication::instance() || thread() != QThread::currentThread()) {
-    lastOpenError_ = "no event loop on the calling thread";
+  // The ready handshake and every block reach the owner on its own thread.
+  if (std::this_thread::get_id() != owner_) {
+    lastOpenError_ = "not on the thread that owns the port";
     return false;
+  }
+  if (notifier_) {
+    lastOpenError_ = notifier_->CannotWait();
+    if (!lastOpenError_.empty()) return false;
   }
   OpenResult opened = OpenDevice(ResolvePortName(portName_), settings_);
   if (opened.fd < 0) {
@@ -327,15 +314,16 @@ bool TComm32::OpenPort() {
   t->port = portHandle_;
   t->stopFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   t->queueFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (t->stopFd < 0 || t->queueFd < 0) {
+  t->wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (t->stopFd < 0 || t->queueFd < 0 || t->wakeFd < 0) {
     lastOpenError_ = std::string("cannot create the stop event: ") + std::strerror(errno);
     t.reset();
     CloseDevice(portHandle_);
     portHandle_ = -1;
     return false;
   }
-  t->notify = this;
-  t->generation = ++generation_;
+  t->owner = this;
+  t->notifier = notifier_;
   readerReady_ = writerReady_ = false;
   threadFailedWhileOpening_ = false;
   threads_ = std::move(t);
@@ -356,13 +344,16 @@ bool TComm32::OpenPort() {
     throw ECommsError(kNoWriteThread);
   }
 
-  if (!(readerReady_ && writerReady_)) {
-    QEventLoop loop;
-    openingLoop_ = &loop;
-    QTimer::singleShot(kThreadStartDeadlineMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    openingLoop_ = nullptr;
+  opening_ = true;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kThreadStartDeadlineMs);
+  while (!(readerReady_ && writerReady_) && !threadFailedWhileOpening_) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    WaitForMessages(static_cast<int>(left.count()));
+    Deliver();
   }
+  opening_ = false;
   if (!(readerReady_ && writerReady_) || threadFailedWhileOpening_) {
     lastOpenError_ = "the serial line failed while opening";
     ClosePort();
@@ -387,8 +378,8 @@ void TComm32::ClosePort() {
   CloseDevice(portHandle_);
   portHandle_ = -1;
   isOpen_ = false;
-  // Blocks still on their way belong to this opening; the owner must not see them after closing.
-  ++generation_;
+  // Messages still queued belong to this opening; the owner must not see them after closing.
+  DropQueued();
 }
 
 bool TComm32::WriteData(const void* data, std::uint16_t size) {
@@ -414,35 +405,75 @@ bool TComm32::Flush(int timeoutMs) {
   return threads_->queuedBytes == 0;
 }
 
-void TComm32::HandleReady(int which, unsigned generation) {
-  if (generation != generation_) return;
-  if (which != kReaderId)
-    writerReady_ = true;
-  else
-    readerReady_ = true;
-  if (readerReady_ && writerReady_ && openingLoop_) openingLoop_->quit();
+void TComm32::Queue(Message message) {
+  std::lock_guard lock(messagesMutex_);
+  if (message.type == kMsgCommData) g_pendingBlocks.fetch_add(1);
+  messages_.push_back(std::move(message));
 }
 
-bool TComm32::event(QEvent* e) {
-  (void)g_postedEvents.load(std::memory_order_acquire);
-  const auto type = e->type();
-  if (type != kMsgCommData && type != kMsgCommHangup && type != kMsgCommReady) return QObject::event(e);
-  auto* ce = static_cast<CommEvent*>(e);
-  if (ce->generation != generation_) return true;  // from an earlier opening
-  if (type == kMsgCommReady) {
-    HandleReady(ce->param, ce->generation);
-  } else if (type == kMsgCommHangup) {
-    if (openingLoop_) {
-      // A thread failed before both were ready: OpenPort gives up instead of waiting for ever.
-      threadFailedWhileOpening_ = true;
-      openingLoop_->quit();
-    } else if (OnRequestHangup) {
-      OnRequestHangup(this);
+void TComm32::DropQueued() {
+  std::lock_guard lock(messagesMutex_);
+  for (const Message& m : messages_)
+    if (m.type == kMsgCommData) g_pendingBlocks.fetch_sub(1);
+  messages_.clear();
+}
+
+void TComm32::Deliver() {
+  if (std::this_thread::get_id() != owner_) return;
+  // One message at a time, the lock released before the owner runs: a handler may close the port (which
+  // empties the queue) or wait (which delivers the messages after this one, still in order).
+  for (;;) {
+    Message m;
+    {
+      std::lock_guard lock(messagesMutex_);
+      if (messages_.empty()) return;
+      m = std::move(messages_.front());
+      messages_.pop_front();
+      if (m.type == kMsgCommData) g_pendingBlocks.fetch_sub(1);
     }
-  } else if (OnReceiveData) {
-    OnReceiveData(ce->block.data(), static_cast<std::uint16_t>(ce->block.size()));
+    Dispatch(m);
   }
-  return true;
+}
+
+void TComm32::Dispatch(Message& m) {
+  if (m.type == kMsgCommReady) {
+    if (m.param != kReaderId)
+      writerReady_ = true;
+    else
+      readerReady_ = true;
+  } else if (m.type == kMsgCommHangup) {
+    // A thread that fails before both are ready makes OpenPort give up instead of waiting for ever.
+    if (opening_)
+      threadFailedWhileOpening_ = true;
+    else if (OnRequestHangup)
+      OnRequestHangup(this);
+  } else if (OnReceiveData) {
+    OnReceiveData(m.block.data(), static_cast<std::uint16_t>(m.block.size()));
+  }
+}
+
+void TComm32::WaitForMessages(int ms) {
+  if (notifier_) {
+    notifier_->Wait(ms);
+    return;
+  }
+  const int wakeFd = threads_ ? threads_->wakeFd : -1;
+  if (wakeFd >= 0) {
+    // Take the wake-ups of messages already queued; one queued after the look below sets it again.
+    std::uint64_t count = 0;
+    (void)!::read(wakeFd, &count, sizeof count);
+  }
+  {
+    std::lock_guard lock(messagesMutex_);
+    if (!messages_.empty()) return;
+  }
+  if (wakeFd < 0) {
+    // Closed: nothing can come.
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    return;
+  }
+  pollfd p{wakeFd, POLLIN, 0};
+  ::poll(&p, 1, ms);
 }
 
 }  // namespace orvane::serial

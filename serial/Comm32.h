@@ -1,20 +1,21 @@
 // TComm32: one serial port with a reader and a writer thread. Everything that happens on the line reaches the
-// owner on the thread that created the component (the GUI thread) through posted events, in order:
-// OnReceiveData for each received block, OnRequestHangup when a thread has failed.
+// owner on the thread that created the component, in order: OnReceiveData for each received block,
+// OnRequestHangup when a thread has failed. The threads queue these messages; the owner's thread takes them
+// (Deliver) when a notifier tells it to (the windows: through their event loop, serial/qt_comm_notifier.h) or
+// in its own waits (WaitForMessages, as orvane-cli does). Plain C++ and POSIX: no toolkit.
 #pragma once
 
-#include <QObject>
-#include <QString>
-#include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "serial/posix_port.h"
-
-class QEventLoop;
 
 namespace orvane::serial {
 
@@ -223,14 +224,30 @@ inline constexpr const char* kAlreadyOpen = "Already have a comm file open";
 inline constexpr const char* kNoReadThread = "Unable to create Read thread";
 inline constexpr const char* kNoWriteThread = "Unable to create Write thread";
 
-class TComm32 : public QObject {
+// How the owner's thread learns that the reader or writer thread has queued a message for it.
+class CommNotifier {
+ public:
+  virtual ~CommNotifier() = default;
+  // On the reader or writer thread, once per queued message: make the owner's thread call Deliver() soon.
+  // Returns at once and never calls the owner.
+  virtual void Notify() = 0;
+  // On the owner's thread, before OpenPort starts the threads: empty when it can wait for them here, else why
+  // not.
+  virtual std::string CannotWait() const { return {}; }
+  // On the owner's thread: goes on with what that thread has to do (a window's events) until a message has
+  // been delivered or `ms` have passed.
+  virtual void Wait(int ms) = 0;
+};
+
+class TComm32 {
  public:
   using TReceiveDataEvent = std::function<void(const std::uint8_t* Buffer, std::uint16_t BufferLength)>;
   using TNotifyEvent = std::function<void(TComm32* Sender)>;
 
-  explicit TComm32(QObject* owner = nullptr);
-  // Closes the port if the owner has not: the threads must not outlive the component they post to.
-  ~TComm32() override;
+  // The creating thread is the owner's: the only one the messages are delivered on.
+  TComm32();
+  // Closes the port if the owner has not: the threads must not outlive the component they queue to.
+  ~TComm32();
   TComm32(const TComm32&) = delete;
   TComm32& operator=(const TComm32&) = delete;
 
@@ -252,8 +269,13 @@ class TComm32 : public QObject {
   TReceiveDataEvent OnReceiveData;
   TNotifyEvent OnRequestHangup;
 
+  // While the port is closed: who tells the owner's thread about queued messages (nullptr: nobody, the owner
+  // looks in its own waits). The notifier must outlive every opening.
+  void SetNotifier(CommNotifier* notifier) { notifier_ = notifier; }
+
   // True when the port is open and both threads have reported ready; false when the port can't be opened
-  // (LastOpenError() says why) or a thread ended before it was ready. Throws ECommsError.
+  // (LastOpenError() says why), the caller is not the owner's thread, or a thread ended before it was ready.
+  // Throws ECommsError.
   bool OpenPort();
   void ClosePort();
   // Queues a copy of the bytes for the writer; false when the port is not open.
@@ -262,19 +284,31 @@ class TComm32 : public QObject {
   // is still queued, so a last token is flushed first. True when everything went out.
   bool Flush(int timeoutMs);
 
+  // On the owner's thread: hands the queued messages to OnReceiveData and OnRequestHangup, in order, until
+  // none is left. On any other thread it does nothing.
+  void Deliver();
+  // On the owner's thread: blocks until a message is queued or `ms` have passed (through the notifier's Wait
+  // when there is one). Delivers nothing.
+  void WaitForMessages(int ms);
+
   bool IsOpen() const { return isOpen_; }
   const std::string& LastOpenError() const { return lastOpenError_; }
 
-  // Counters for tests: threads now running, and blocks handed to the GUI thread and not yet delivered.
+  // Counters for tests: threads now running, and blocks queued for the owner and not yet delivered.
   static int LiveThreads();
   static int PendingBlocks();
 
- protected:
-  bool event(QEvent* e) override;
-
  private:
   struct Threads;
-  void HandleReady(int which, unsigned generation);
+  // What a thread queues for the owner: received bytes, a hang-up request, or that it is ready.
+  struct Message {
+    int type = 0;
+    int param = 0;  // the thread that is ready
+    std::vector<std::uint8_t> block;
+  };
+  void Queue(Message message);
+  void Dispatch(Message& message);
+  void DropQueued();
 
   int commPorts_ = COM__1;
   int baudRates_ = ___9600;
@@ -286,15 +320,19 @@ class TComm32 : public QObject {
   std::string portName_ = "COM1";
   LineSettings settings_;
 
+  const std::thread::id owner_;
+  CommNotifier* notifier_ = nullptr;
   int portHandle_ = -1;
   std::unique_ptr<Threads> threads_;
-  unsigned generation_ = 0;  // events of an earlier opening are dropped
+  // Messages for the owner, queued by both threads (the writer's own queue of blocks is in Threads).
+  std::mutex messagesMutex_;
+  std::deque<Message> messages_;
   bool readerReady_ = false;
   bool writerReady_ = false;
+  bool opening_ = false;
   bool threadFailedWhileOpening_ = false;
   bool isOpen_ = false;
   std::string lastOpenError_;
-  QEventLoop* openingLoop_ = nullptr;
 };
 
 }  // namespace orvane::serial

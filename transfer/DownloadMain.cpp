@@ -1,9 +1,6 @@
 #include "transfer/DownloadMain.h"
 
-#include <QAbstractItemView>
-#include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -15,9 +12,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QScrollBar>
-#include <QShowEvent>
 #include <QUrl>
 
 #include "common/file_io.h"
@@ -48,9 +43,11 @@ constexpr int kLargeFontPoints = 14;
 constexpr int kFieldLabelMargin = 6;
 constexpr const char* kLabelSatTp = "Channel database:";
 constexpr const char* kLabelFileName = "Save to:";
-constexpr int kFlushMs = 500;
 constexpr std::uint8_t kSourceFill = 0xFF;
-const pictures::PanelSettings kPanelSettings{QStringLiteral("3000000"), 40};
+// The panels' bitrate fields and brightness bars as the window is created.
+pictures::PanelSettings PanelDefaults() {
+  return {QStringLiteral("3000000"), 40};
+}
 
 constexpr const char* kCaptionStart = "Start";
 constexpr const char* kCaptionCancel = "Cancel";
@@ -58,6 +55,17 @@ constexpr const char* kSaveFilter = "*.dat|*.dat|*.tpd|*.tpd";
 constexpr const char* kSaveProposed = "./irddata.dat";
 constexpr const char* kSatTpFilter = "*.tpd|*.tpd";
 constexpr const char* kSatTpProposed = "./sattpdat.tpd";
+
+// A file dialog of this window: the first entry of `filter` chosen, in the working folder, `proposed`
+// offered.
+ui::FileDialogRequest DialogRequest(const char* filter, const char* proposed) {
+  ui::FileDialogRequest request;
+  request.filter = QString::fromLatin1(filter);
+  request.filterIndex = 1;
+  request.initialDir = QStringLiteral(".");
+  request.fileName = QString::fromLatin1(proposed);
+  return request;
+}
 
 // The first local file a drag carries, or "" when it carries none.
 QString FirstLocalFile(const QMimeData* mime) {
@@ -69,45 +77,34 @@ QString FirstLocalFile(const QMimeData* mime) {
 
 }  // namespace
 
-TfrmIrdDownload::TfrmIrdDownload(ui::AppContext& app) : TfrmIrdDownload(app, pictures::MakeLibraryEncoder()) {}
+TfrmIrdDownload::TfrmIrdDownload(ui::AppContext& app)
+    : TfrmIrdDownload(app, pictures::MakeLibraryEncoder()) {}
 
-TfrmIrdDownload::TfrmIrdDownload(ui::AppContext& app, std::unique_ptr<pictures::Encoder> encoder, QWidget* parent)
-    : QDialog(parent),
-      app_(app),
+TfrmIrdDownload::TfrmIrdDownload(ui::AppContext& app, std::unique_ptr<pictures::Encoder> encoder,
+                                 QWidget* parent)
+    : TransferWindow(app, Direction::Download, parent),
       encoder_(std::move(encoder)),
       pictures_(kSourceFill, *encoder_),
       dataAreaImage_(kDataAreaImageSize, 0x00),
-      satTpBuffer_(kSatTpBufferSize, kSourceFill),
-      frame_(app, commSerial),
-      session_(frame_, Direction::Download) {
-  frame_.Attach(session_);
+      satTpBuffer_(kSatTpBufferSize, kSourceFill) {
   setObjectName(QStringLiteral("frmIrdDownload"));
   setWindowTitle(QStringLiteral("Download"));
   setFixedSize(kClientWidth, kClientHeight);
 
-  PlacePanels(this, app_, pictures_, kPanelSettings, kGap, kGap, kPanelWidth, kPanelHeight, kGap);
+  PlacePanels(this, app_, pictures_, PanelDefaults(), kGap, kGap, kPanelWidth, kPanelHeight, kGap);
 
   // Port, size, progress and Start under the panels.
-  cbSerialPort = new QComboBox(this);
-  cbSerialPort->setObjectName(QStringLiteral("cbSerialPort"));
-  // Wide enough to show the device of the port; its drop-down wider still for adapter names.
-  cbSerialPort->setGeometry(kGap, kControlRowY, kPortListWidth, 27);
-  cbSerialPort->view()->setMinimumWidth(300);
+  CreatePortList({kGap, kControlRowY, kPortListWidth, 27});
 
   cbProgram = new QComboBox(this);
   cbProgram->setObjectName(QStringLiteral("cbProgram"));
   for (const char* item : kProgramItems) cbProgram->addItem(QString::fromLatin1(item));
   cbProgram->setGeometry(kGap + kPortListWidth + 8, kControlRowY, 150, 27);
 
-  gaugePercent = new TransferGauge(this);
-  gaugePercent->setObjectName(QStringLiteral("gaugePercent"));
   const int gaugeX = kGap + kPortListWidth + 8 + 158;
   const int startX = kClientWidth - kGap - kFileButtonWidth;
-  gaugePercent->setGeometry(gaugeX, kControlRowY, startX - 8 - gaugeX, 27);
-
-  lblStatus = new QLabel(this);
-  lblStatus->setObjectName(QStringLiteral("lblStatus"));
-  lblStatus->setGeometry(kGap, kStatusRowY, kClientWidth - 2 * kGap, kStatusLineHeight);
+  CreateGauge({gaugeX, kControlRowY, startX - 8 - gaugeX, 27});
+  CreateStatusLine({kGap, kStatusRowY, kClientWidth - 2 * kGap, kStatusLineHeight});
 
   BitBtn2 = new QPushButton(QString::fromLatin1(kCaptionStart), this);
   BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
@@ -149,15 +146,7 @@ TfrmIrdDownload::TfrmIrdDownload(ui::AppContext& app, std::unique_ptr<pictures::
   lblSatTp = label(edSatTp, "lblSatTp", kLabelSatTp);
   lblFileName = label(edFileName, "lblFileName", kLabelFileName);
 
-  Memo1 = new QPlainTextEdit(this);
-  Memo1->setObjectName(QStringLiteral("Memo1"));
-  Memo1->setReadOnly(true);
-  Memo1->setGeometry(kGap, kMemoY, kClientWidth - 2 * kGap, kClientHeight - kGap - kMemoY);
-
-  commSerial.setObjectName(QStringLiteral("commSerial"));
-  commSerial.SetBaudRates(serial::_115200);
-  commSerial.OnReceiveData = [this](const std::uint8_t* b, std::uint16_t n) { commSerialReceiveData(b, n); };
-  commSerial.OnRequestHangup = [this](serial::TComm32* s) { commSerialRequestHangup(s); };
+  CreateLog({kGap, kMemoY, kClientWidth - 2 * kGap, kClientHeight - kGap - kMemoY});
 
   connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
   connect(btnSatTp, &QPushButton::clicked, this, [this] { btnSatTpClick(); });
@@ -165,19 +154,13 @@ TfrmIrdDownload::TfrmIrdDownload(ui::AppContext& app, std::unique_ptr<pictures::
 
   // Locked while a download runs: what opens a dialog or changes what is fetched, merged or saved.
   std::vector<QWidget*> inputs{cbProgram, edSatTp, btnSatTp, edFileName, btnSelctFile};
-  for (pictures::PicturePanel* p : {Panel3, Panel5, Panel7})
-    inputs.insert(inputs.end(), {p->loadButton, p->fileNameField, p->bitrateField, p->brightnessBar, p->setButton,
-                                 p->setIndicator});
-  frame_.Setup({BitBtn2,
-                QString::fromLatin1(kCaptionStart),
-                QString::fromLatin1(kCaptionCancel),
-                cbSerialPort,
-                gaugePercent,
-                lblStatus,
-                Memo1,
-                std::move(inputs),
-                true,
-                {}});
+  const std::vector<QWidget*> panelInputs = PanelInputs();
+  inputs.insert(inputs.end(), panelInputs.begin(), panelInputs.end());
+  SetupFrame({.button = BitBtn2,
+              .startCaption = QString::fromLatin1(kCaptionStart),
+              .cancelCaption = QString::fromLatin1(kCaptionCancel),
+              .inputs = std::move(inputs),
+              .clearLogAtEnd = true});
 
   // A file dropped anywhere on the window names the data file, whichever component is under the mouse;
   // text dragged inside the program still goes to the field it is dropped on.
@@ -186,23 +169,9 @@ TfrmIrdDownload::TfrmIrdDownload(ui::AppContext& app, std::unique_ptr<pictures::
   FormCreate();
 }
 
-TfrmIrdDownload::~TfrmIrdDownload() {
-  session_.RequestCancel();
-  commSerial.ClosePort();
-}
-
 void TfrmIrdDownload::FormCreate() {
   cbSerialPort->setCurrentIndex(0);
   cbProgram->setCurrentIndex(0);
-}
-
-void TfrmIrdDownload::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  if (!e->spontaneous()) {
-    if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
-    frame_.Shown();
-    setAcceptDrops(true);
-  }
 }
 
 bool TfrmIrdDownload::eventFilter(QObject* watched, QEvent* event) {
@@ -234,11 +203,7 @@ void TfrmIrdDownload::DropFiles(const QString& firstFile) {
 }
 
 void TfrmIrdDownload::btnSelctFileClick() {
-  ui::FileDialogRequest SaveDialog1;
-  SaveDialog1.filter = QString::fromLatin1(kSaveFilter);
-  SaveDialog1.filterIndex = 1;
-  SaveDialog1.initialDir = QStringLiteral(".");
-  SaveDialog1.fileName = QString::fromLatin1(kSaveProposed);
+  const ui::FileDialogRequest SaveDialog1 = DialogRequest(kSaveFilter, kSaveProposed);
   if (auto name = app_.prompts().ChooseSaveFile(SaveDialog1)) {
     edFileName->setText(*name);
     fileNameChosen_ = true;
@@ -246,11 +211,7 @@ void TfrmIrdDownload::btnSelctFileClick() {
 }
 
 void TfrmIrdDownload::btnSatTpClick() {
-  ui::FileDialogRequest OpenDialog1;
-  OpenDialog1.filter = QString::fromLatin1(kSatTpFilter);
-  OpenDialog1.filterIndex = 1;
-  OpenDialog1.initialDir = QStringLiteral(".");
-  OpenDialog1.fileName = QString::fromLatin1(kSatTpProposed);
+  const ui::FileDialogRequest OpenDialog1 = DialogRequest(kSatTpFilter, kSatTpProposed);
   const auto name = app_.prompts().ChooseOpenFile(OpenDialog1);
   if (!name) return;
   edSatTp->setText(*name);
@@ -267,8 +228,6 @@ void TfrmIrdDownload::btnSatTpClick() {
   }
 }
 
-void TfrmIrdDownload::EndTransfer() { frame_.End(); }
-
 void TfrmIrdDownload::SaveDataFile() {
   MergeSources sources{};
   const PictureKind kinds[] = {PictureKind::MainMenu, PictureKind::Opening, PictureKind::Radio};
@@ -280,7 +239,9 @@ void TfrmIrdDownload::SaveDataFile() {
   files::WriteFileWhole(edFileName->text().toStdString(), dataAreaImage_);
 }
 
-void TfrmIrdDownload::BitBtn2Click() { frame_.Click([this] { StartTransfer(); }); }
+void TfrmIrdDownload::BitBtn2Click() {
+  frame_.Click([this] { StartTransfer(); });
+}
 
 void TfrmIrdDownload::StartTransfer() {
   if (!fileNameChosen_) {
@@ -295,52 +256,19 @@ void TfrmIrdDownload::StartTransfer() {
     app_.prompts().Error(QString::fromStdString(e.what()));
     return;
   }
-  try {
-    session_.ClearCancel();
-    session_.Reset();
-    if (!frame_.OpenPort()) return;
-    session_.SetReceivingPackets(false);
-    if (!frame_.Begin()) return;
-    const std::string_view token = cbProgram->currentIndex() == 1 ? kUPD2 : kUPDA;
-    Outcome outcome = Outcome::Cancelled;
+  const std::string_view token = cbProgram->currentIndex() == 1 ? kUPD2 : kUPDA;
+  frame_.Run([&] {
     try {
-      outcome = session_.Download(token, dataAreaImage_, [this] {
+      return session_.Download(token, dataAreaImage_, [this] {
         SaveDataFile();
         return std::string();
       });
     } catch (const files::FileError& e) {
       // The data area arrived but could not be saved: say why instead of "Success", and end as usual.
       app_.prompts().Error(QString::fromStdString(e.what()));
-      outcome = Outcome::Failure;
+      return Outcome::Failure;
     }
-    // A last "ERR " or packet checksum must leave before closing the port discards it.
-    if (outcome != Outcome::Cancelled) commSerial.Flush(kFlushMs);
-    EndTransfer();
-  } catch (const std::exception&) {
-    // The port stays open and the button keeps "Cancel", so the next press cancels and closes.
-    frame_.Say(kMsgDownloadSerialPort);
-  }
-}
-
-void TfrmIrdDownload::commSerialReceiveData(const std::uint8_t* Buffer, std::uint16_t BufferLength) {
-  session_.ReceiveData(Buffer, BufferLength);
-}
-
-void TfrmIrdDownload::commSerialRequestHangup(serial::TComm32*) {
-  // The line is gone: end the transfer as a cancel would and keep the program (and the pictures) alive.
-  frame_.Hangup();
-}
-
-void TfrmIrdDownload::closeEvent(QCloseEvent* e) {
-  if (!frame_.MayClose()) {
-    e->ignore();
-    return;
-  }
-  QDialog::closeEvent(e);
-}
-
-void TfrmIrdDownload::reject() {
-  if (frame_.MayClose()) QDialog::reject();
+  });
 }
 
 }  // namespace orvane::transfer

@@ -1,40 +1,59 @@
 // Transfer figures against ird-sim pacing at the real line rate (115200 bit/s 8N1, 11,520 bytes/s both
 // ways): wall time, line time, the sleeps the protocol prescribes, the simulator's own turnaround, and
 // efficiency = line time / (wall - prescribed sleeps - turnaround). 1.0 means the PC adds nothing.
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <random>
 #include <sstream>
 
 #include "channeldb/lzss.h"
 #include "pictures/lzsscompress/lzsscompress.h"
 #include "serial/Comm32.h"
-#include "transfer/qt_transfer_host.h"
-#include "transfer/tests/sim_process.h"
+#include "transfer/sim_process.h"
+#include "transfer/port_transfer_host.h"
 #include "transfer/transfer_session.h"
 
 using namespace orvane::transfer;
 using orvane::serial::TComm32;
+using Clock = std::chrono::steady_clock;
 
 namespace {
 
 constexpr double kLineBytesPerSecond = 11520.0;
 
-class QuietHost : public QtTransferHost {
+double SecondsSince(Clock::time_point t) {
+  return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+class QuietHost : public PortTransferHost {
  public:
-  using QtTransferHost::QtTransferHost;
+  using PortTransferHost::PortTransferHost;
   void Log(const std::string&) override {}
   void SetGauge(int) override {}
   void ShowMessage(const std::string& text) override { last = text; }
   void ShowWaiting(const std::string&) override {}
+  // A Cancel click at `cancelAt`, handled in the wait that is running then, as a window handles it.
+  void Wait(int ms, const std::function<bool()>& done) override {
+    if (cancelAt) {
+      const auto until = std::chrono::ceil<std::chrono::milliseconds>(*cancelAt - Clock::now()).count();
+      ms = static_cast<int>(std::clamp<long long>(until, 0, ms));
+    }
+    PortTransferHost::Wait(ms, done);
+    if (cancelAt && Clock::now() >= *cancelAt && onCancel) {
+      cancelClicked = Clock::now();
+      cancelAt.reset();
+      onCancel();
+    }
+  }
   std::string last;
+  std::optional<Clock::time_point> cancelAt;
+  std::function<void()> onCancel;
+  Clock::time_point cancelClicked;
 };
 
 struct SimStats {
@@ -73,10 +92,9 @@ void Measure(const char* name, Direction direction, Run run) {
     return;
   }
   session.Reset();
-  QElapsedTimer t;
-  t.start();
+  const auto started = Clock::now();
   const Outcome outcome = run(session);
-  const double wall = t.nsecsElapsed() / 1e9;
+  const double wall = SecondsSince(started);
   comm.Flush(1000);
   comm.ClosePort();
   sim.WaitFor("stats", 10000);
@@ -139,8 +157,8 @@ void CompareCoders(const std::vector<std::uint8_t>& image) {
   constexpr int kRounds = 3;
   std::vector<std::pair<std::string, std::vector<std::uint8_t>>> inputs;
   inputs.emplace_back("software-image-like (synthetic)", image);
-  for (const char* path : {"/usr/bin/cmake", "/usr/bin/git", "/usr/bin/perl", "/usr/bin/python3", "/usr/bin/gdb",
-                           "/usr/bin/bash"}) {
+  for (const char* path : {"/usr/bin/cmake", "/usr/bin/git", "/usr/bin/perl", "/usr/bin/python3",
+                           "/usr/bin/gdb", "/usr/bin/bash"}) {
     auto bytes = FirstBytesOf(path);
     if (!bytes.empty()) inputs.emplace_back(path, std::move(bytes));
   }
@@ -148,7 +166,9 @@ void CompareCoders(const std::vector<std::uint8_t>& image) {
   std::printf("  %-32s %8s  %9s %7s  %9s %7s  %8s  %s\n", "input (first 2 MiB)", "bytes", "classic", "s",
               "ours", "s", "smaller", "line time saved");
   std::vector<std::uint8_t> send(LZSS_SEND_BUFFER_SIZE);
-  for (const auto& [name, data] : inputs) {
+  for (const auto& input : inputs) {
+    const std::string& name = input.first;
+    const std::vector<std::uint8_t>& data = input.second;
     std::vector<std::uint8_t> classic;
     const double classicTime = BestSeconds(kRounds, [&] { orvane::lzss::Encode(data, classic); });
     std::int32_t ours = -1;
@@ -156,17 +176,16 @@ void CompareCoders(const std::vector<std::uint8_t>& image) {
       LzssCompress(data.data(), static_cast<std::int32_t>(data.size()), send.data(), &ours);
     });
     const double saved = double(classic.size()) - ours;
-    std::printf("  %-32s %8zu  %9zu %7.3f  %9d %7.3f  %7.2f%%  %.1f s\n", name.c_str(), data.size(), classic.size(),
-                classicTime, ours, oursTime, 100.0 * saved / classic.size(), saved / kLineBytesPerSecond);
+    std::printf("  %-32s %8zu  %9zu %7.3f  %9d %7.3f  %7.2f%%  %.1f s\n", name.c_str(), data.size(),
+                classic.size(), classicTime, ours, oursTime, 100.0 * saved / classic.size(),
+                saved / kLineBytesPerSecond);
   }
   std::fflush(stdout);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-
+int main() {
   std::vector<std::uint8_t> db(65536);
   for (std::size_t i = 0; i < db.size(); ++i) db[i] = static_cast<std::uint8_t>(i * 131 + (i >> 8));
   Measure("upload 2T** 65,536 bytes", Direction::Upload,
@@ -176,10 +195,9 @@ int main(int argc, char** argv) {
   CompareCoders(rom);
   std::vector<std::uint8_t> send(kSendBufferSize);
   std::int32_t length = 0;
-  QElapsedTimer c;
-  c.start();
+  const auto compressStarted = Clock::now();
   LzssCompress(rom.data(), static_cast<std::int32_t>(rom.size()), send.data(), &length);
-  std::printf("compress 2,097,152-byte image: %d bytes in %.3f s\n", length, c.nsecsElapsed() / 1e9);
+  std::printf("compress 2,097,152-byte image: %d bytes in %.3f s\n", length, SecondsSince(compressStarted));
   Measure("upload 2M** software image", Direction::Upload, [&](TransferSession& s) {
     return s.Upload(std::span<const std::uint8_t>(send.data(), static_cast<std::size_t>(length)), k2M,
                     "01A3");
@@ -194,16 +212,15 @@ int main(int argc, char** argv) {
     TransferSession session(host, Direction::Upload);
     comm.OnReceiveData = [&](const std::uint8_t* b, std::uint16_t n) { session.ReceiveData(b, n); };
     if (comm.OpenPort()) {
-      QElapsedTimer sinceCancel;
-      QTimer::singleShot(700, [&] {
-        sinceCancel.start();
+      host.cancelAt = Clock::now() + std::chrono::milliseconds(700);
+      host.onCancel = [&] {
         session.RequestCancel();
         comm.ClosePort();
-      });
+      };
       session.Reset();
       session.Upload(db, k2T);
       std::printf("cancel during the scan for BOAA: transfer returned %.2f ms after the click\n",
-                  sinceCancel.nsecsElapsed() / 1e6);
+                  SecondsSince(host.cancelClicked) * 1000);
     }
     comm.ClosePort();
   }

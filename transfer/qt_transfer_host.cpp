@@ -3,21 +3,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
-#include <algorithm>
 
 namespace orvane::transfer {
-
-bool QtTransferHost::Write(const std::uint8_t* data, std::size_t size) {
-  bool ok = true;
-  // WriteData takes at most 65,535 bytes per block.
-  while (size > 0) {
-    const std::size_t part = std::min<std::size_t>(size, 0xFFFF);
-    ok = comm_.WriteData(data, static_cast<std::uint16_t>(part)) && ok;
-    data += part;
-    size -= part;
-  }
-  return ok;
-}
 
 void QtTransferHost::Wait(int ms, const std::function<bool()>& done) {
   QCoreApplication::processEvents();

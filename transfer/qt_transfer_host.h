@@ -1,25 +1,21 @@
 // The waiting half of a transfer host on Qt: every wait runs the event loop (so received blocks, Cancel
-// clicks and hang-ups are handled) and ends as soon as the awaited condition holds.
+// clicks and hang-ups are handled) and ends as soon as the awaited condition holds. The port's messages come
+// through its QtCommNotifier, as the window's other events.
 #pragma once
 
 #include <QEventLoop>
 
-#include "serial/Comm32.h"
-#include "transfer/transfer_session.h"
+#include "transfer/port_transfer_host.h"
 
 namespace orvane::transfer {
 
-class QtTransferHost : public TransferHost {
+class QtTransferHost : public PortTransferHost {
  public:
-  explicit QtTransferHost(serial::TComm32& comm) : comm_(comm) {}
+  using PortTransferHost::PortTransferHost;
 
-  bool Write(const std::uint8_t* data, std::size_t size) override;
   void Wait(int ms, const std::function<bool()>& done) override;
   void Pump() override;
   void Wake() override;
-
- protected:
-  serial::TComm32& comm_;
 
  private:
   QEventLoop* waiting_ = nullptr;

@@ -195,19 +195,7 @@ void TransferFrame::Restore(const std::string& path, RestoreChoice parts) {
     Say(kMsgRestoreRefused, refusal);
     return;
   }
-  try {
-    session_->ClearCancel();
-    session_->Reset();
-    if (!OpenPort() || !Begin()) return;
-    const SafeWriteResult r = SafeWriter(*session_, *this).Restore(file, parts);
-    // A last "ERR " must leave before closing the port discards it.
-    if (r.outcome != Outcome::Cancelled) comm_.Flush(kFlushMs);
-    SetGauge(0);
-    End();
-  } catch (const std::exception&) {
-    // As a Start press: the port stays open and the button keeps its Cancel caption; the next press closes.
-    Say(kMsgUploadHandlerError);
-  }
+  Run([&] { return SafeWriter(*session_, *this).Restore(file, parts).outcome; });
 }
 
 void TransferFrame::Hangup() {
@@ -252,7 +240,12 @@ void TransferFrame::Click(const std::function<void()>& start) {
     ~InClick() { flag = false; }
   } inClick(inClick_);
   cancelPressed_ = false;
-  start();
+  try {
+    start();
+  } catch (const std::exception&) {
+    // The port stays open and the button keeps its caption, so that the next press cancels and closes.
+    Say(parts_.clickError);
+  }
 }
 
 void TransferFrame::Cancel() {
@@ -293,9 +286,24 @@ bool TransferFrame::Begin() {
   return true;
 }
 
+void TransferFrame::Run(const std::function<Outcome()>& transfer) {
+  session_->ClearCancel();
+  session_->Reset();
+  if (!OpenPort() || !Begin()) return;
+  Finish(transfer());
+}
+
+void TransferFrame::Finish(Outcome outcome) {
+  // A last "ERR " or packet checksum must leave before closing the port discards it.
+  if (outcome != Outcome::Cancelled) comm_.Flush(kFlushMs);
+  if (parts_.gaugeToZeroAtEnd) SetGauge(0);
+  End();
+}
+
 void TransferFrame::End() {
   running_ = false;
   parts_.button->setText(parts_.startCaption);
+  parts_.button->setEnabled(true);
   if (session_) {
     session_->RequestCancel();
     session_->SetReceivingPackets(false);

@@ -1,7 +1,7 @@
 // What the three transfer windows share around the protocol engine: the Start/Cancel button and its two
 // presses, the inputs that are locked while a transfer runs, the port list with the device of each item, the
 // gauge with the status line under it, the log, and the message boxes (error icon, the reason as a second
-// line). Each window keeps its own components and handlers and hands them to its frame once they exist.
+// line). The window base (transfer_window.h) hands it the window's components once they exist.
 #pragma once
 
 #include <QElapsedTimer>
@@ -33,6 +33,9 @@ class AppContext;
 namespace orvane::transfer {
 
 inline constexpr const char* kMsgComPort = "ERROR : COM Port";
+// An error raised while the download tool's Start press is handled (the upload tools say
+// kMsgUploadHandlerError).
+inline constexpr const char* kMsgDownloadSerialPort = "ERROR : Serial Port";
 inline constexpr const char* kMsgStopTransfer =
     "A transfer is running. Stop it? The receiver may be left with part of the data.";
 inline constexpr const char* kMsgRestoreRefused = "Restore refused: nothing was sent to the receiver";
@@ -80,8 +83,11 @@ class TransferFrame : public QtTransferHost {
     QPlainTextEdit* memo = nullptr;
     // Everything that opens a dialog or changes what is transferred; locked while a transfer runs.
     std::vector<QWidget*> inputs;
-    bool clearLogAtEnd = false;  // the download and picture windows clear their log when a transfer ends
-    SafeWriteControls safeWrites;  // the upload windows' row; none in the download window
+    bool clearLogAtEnd = false;      // the download and picture windows clear their log when a transfer ends
+    SafeWriteControls safeWrites{};  // the upload windows' row; none in the download window
+    bool gaugeToZeroAtEnd = false;   // the upload windows set the gauge back to 0 when a transfer ends
+    // What an error raised while a Start press is handled shows (the tool's words).
+    const char* clickError = kMsgUploadHandlerError;
   };
 
   TransferFrame(ui::AppContext& app, serial::TComm32& comm);
@@ -99,7 +105,9 @@ class TransferFrame : public QtTransferHost {
   // The Start button's click. A press while a transfer runs, or while this handler is still on the stack (a
   // second click handled in the first one's event pumping), is the Cancel press, unless it comes within the
   // platform's double-click interval of the Start press (the second half of a double click, ignored);
-  // otherwise `start` runs.
+  // otherwise `start` runs. An error raised in it shows the tool's words (Parts::clickError) and leaves the
+  // port and the button as they are: a transfer that was under way keeps its Cancel caption, so the next
+  // press cancels and closes.
   void Click(const std::function<void()>& start);
   bool Running() const { return running_; }
   int Tag() const { return running_ ? 1 : 0; }
@@ -109,8 +117,15 @@ class TransferFrame : public QtTransferHost {
   // The transfer begins: Cancel caption, inputs locked. False (and the port closed again) when Cancel was
   // pressed while the click was getting ready; the click then ends without a message.
   bool Begin();
-  // However the transfer ended, and for Cancel: Start caption, cancel flag, port closed, inputs as before.
+  // However the transfer ended, and for Cancel: Start caption, cancel flag, port closed, inputs as before,
+  // the button enabled.
   void End();
+  // One transfer of a Start press once what it sends is ready: the receive state reset, the chosen port
+  // opened, Begin(), `transfer`, Finish(). Nothing runs when the port cannot be opened or Cancel came first.
+  void Run(const std::function<Outcome()>& transfer);
+  // The end of a transfer that returned `outcome`: the last token flushed (unless cancelled), the gauge of an
+  // upload window back to 0, End().
+  void Finish(Outcome outcome);
 
   // Safe writes (the upload windows). Whether a read-back can check what the window sends (not a software
   // image); the Verify box is off limits when not.

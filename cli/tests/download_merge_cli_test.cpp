@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cli/tests/cli_run.h"
-#include "transfer/tests/sim_process.h"
+#include "transfer/sim_process.h"
 
 namespace {
 
@@ -30,7 +30,9 @@ void Write(const fs::path& p, const std::vector<std::uint8_t>& bytes) {
 }
 
 // The data area ird-sim serves by default.
-std::uint8_t SimByte(std::size_t i) { return static_cast<std::uint8_t>((i * 7) ^ (i >> 9)); }
+std::uint8_t SimByte(std::size_t i) {
+  return static_cast<std::uint8_t>((i * 7) ^ (i >> 9));
+}
 
 std::string Bin(const std::string& name) {
   const std::string cli = ORVANE_CLI_PATH;
@@ -39,8 +41,8 @@ std::string Bin(const std::string& name) {
 
 using DownloadMergeCli = cli_test::ScratchFolderTest;
 
-// The three slots as the picture command writes them for this tool, a database image and a base file: a 256 KB
-// download patches all four in, the Radio slot's last 8 bytes giving way to the database image; a 128 KB
+// The three slots as the picture command writes them for this tool, a database image and a base file: a 256
+// KB download patches all four in, the Radio slot's last 8 bytes giving way to the database image; a 128 KB
 // download keeps the base beyond the packets' reach.
 TEST_F(DownloadMergeCli, AllFourSourcesAndTheBase) {
   const Result jpeg = Shell("ffmpeg -v error -y -f lavfi -i testsrc=size=320x240 -frames:v 1 -q:v 2 '" +
@@ -59,8 +61,10 @@ TEST_F(DownloadMergeCli, AllFourSourcesAndTheBase) {
   Write(dir / "base.dat", base);
 
   orvane::testing::SimProcess sim({}, Bin("ird-sim"));
-  Result r = Cli("download --size 256 --tpd db.tpd --opening opening.slot --mainmenu mainmenu.slot --radio "
-                 "radio.slot --base base.dat --port " + sim.path() + " whole.dat");
+  Result r =
+      Cli("download --size 256 --tpd db.tpd --opening opening.slot --mainmenu mainmenu.slot --radio "
+          "radio.slot --base base.dat --port " +
+          sim.path() + " whole.dat");
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("Success"), std::string::npos) << r.out;
   const auto got = Read(dir / "whole.dat");

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "cli/tests/cli_run.h"
-#include "transfer/tests/sim_process.h"
+#include "transfer/sim_process.h"
 
 namespace {
 

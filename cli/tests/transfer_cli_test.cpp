@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "transfer/tests/sim_process.h"
+#include "transfer/sim_process.h"
 
 namespace {
 
@@ -72,7 +72,11 @@ TEST(TransferCli, UploadsEndWithTheEngineMessagesAndStatus) {
        "silent"},
       {{"--hangup-at", "packet:1"}, 65536, "", 1, {"hangup"}, "hangup at packet:1"},
       // A packet refused more often than --retries allows ends the upload; as often as allowed does not.
-      {{"--err", "1:3"}, 65536, "--retries 2", 1, {"Packet 1 still refused after 2 resends", "Upload Failure"},
+      {{"--err", "1:3"},
+       65536,
+       "--retries 2",
+       1,
+       {"Packet 1 still refused after 2 resends", "Upload Failure"},
        "pty"},
       {{"--err", "1:3"}, 65536, "--retries 3", 0, {"Success"}, "program 2T**"},
       {{}, 1000, "", 1, {"File Error"}, "pty"},

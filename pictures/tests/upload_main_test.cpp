@@ -11,21 +11,16 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include "common/file_io.h"
 #include "pictures/UploadMain.h"
 #include "pictures/tests/picture_test_support.h"
 #include "transfer/tests/qt_tsan_suppressions.h"
-#include "transfer/tests/sim_process.h"
 #include "transfer/tests/window_test_env.h"
 #include "ui/app_context.h"
-#include "ui/tests/qt_app.h"
 
 using namespace orvane::pictures;
-using orvane::testing::SimProcess;
-using orvane::ui::RecordingPrompts;
 
 namespace {
 
@@ -40,14 +35,10 @@ std::unique_ptr<TfrmIRDUploader> MakeWindow(orvane::ui::AppContext& app, FakeEnc
   return std::make_unique<TfrmIRDUploader>(app, std::move(e));
 }
 
-class UploadMainTest : public ::testing::Test {
+class UploadMainTest : public window_test::TransferWindowTest {
  protected:
   void SetUp() override {
-    TestApp();
-    window_test::FreshHome();
-    ASSERT_TRUE(dir.isValid());
-    previous = QDir::currentPath();
-    QDir::setCurrent(dir.path());
+    TransferWindowTest::SetUp();
     window = MakeWindow(app, encoder);
     picture_test::WriteFile(dir.filePath("photo.jpg").toStdString(),
                             picture_test::MakeJpeg(320, 240, 3, [](int x, int y, int c) {
@@ -56,12 +47,7 @@ class UploadMainTest : public ::testing::Test {
   }
   void TearDown() override {
     window.reset();
-    QDir::setCurrent(previous);
-    ::unsetenv("ORVANE_COM1");
-  }
-  void StartSim(const std::vector<std::string>& args) {
-    sim = std::make_unique<SimProcess>(args);
-    ::setenv("ORVANE_COM1", sim->path().c_str(), 1);
+    TransferWindowTest::TearDown();
   }
   // Load through the panel's button: the file dialog answers `path`, the question Yes.
   void Load(QPushButton* button, const QString& path) {
@@ -71,34 +57,47 @@ class UploadMainTest : public ::testing::Test {
   }
 
   FakeEncoder* encoder = nullptr;
-  QTemporaryDir dir;
-  QString previous;
-  orvane::ui::AppContext app;
-  RecordingPrompts prompts;
-  orvane::ui::ScopedPrompts scoped{app, prompts};
   std::unique_ptr<TfrmIRDUploader> window;
-  std::unique_ptr<SimProcess> sim;
 };
 
 TEST_F(UploadMainTest, ComponentsAsCreated) {
   EXPECT_EQ(window->windowTitle(), "Upload picture");
   EXPECT_EQ(window->size(), QSize(792, 431));   // with the status line and the safe-write row
   EXPECT_GE(window->cbSerialPort->count(), 6);  // COM1..COM6, then the adapters found
-  EXPECT_TRUE(window->cbSerialPort->currentText().startsWith("COM1 (/")) << window->cbSerialPort->currentText().toStdString();
+  EXPECT_TRUE(window->cbSerialPort->currentText().startsWith("COM1 (/"))
+      << window->cbSerialPort->currentText().toStdString();
   EXPECT_EQ(window->BitBtn2->text(), "Start picture upload");
   EXPECT_FALSE(window->cbProgram->isVisibleTo(window.get()));
   EXPECT_EQ(window->cbProgram->count(), 7);
   EXPECT_EQ(window->cbProgram->currentIndex(), 0);
-  for (auto* f : {window->edOpeningPIC, window->edMainMenuPic, window->edRadioPic}) EXPECT_EQ(f->text(), "2000000");
-  for (auto* b : {window->sbBrightnessOpeningPic, window->sbBrightnessMainMenuPic, window->sbBrightnessRadioPic}) {
+  for (auto* f : {window->edOpeningPIC, window->edMainMenuPic, window->edRadioPic})
+    EXPECT_EQ(f->text(), "2000000");
+  for (auto* b :
+       {window->sbBrightnessOpeningPic, window->sbBrightnessMainMenuPic, window->sbBrightnessRadioPic}) {
     EXPECT_EQ(b->value(), 30);
     EXPECT_EQ(b->maximum(), 100);
   }
   EXPECT_EQ(window->btnLoadMainMenuPic->text(), "Load Main Menu PIC.(JPG)");
-  for (const char* name : {"Panel3", "Panel5", "Panel7", "btnLoadOpeningPic", "edOpeningPicTxt", "edOpeningPIC",
-                           "sbBrightnessOpeningPic", "Button1", "rbOpening", "picOpeningPic", "imgOpeningPic",
-                           "Button3", "rbMainMenu", "Button5", "rbRadio", "imgRadioPic", "gaugePercent", "BitBtn2",
-                           "Memo1", "cbProgram"})
+  for (const char* name : {"Panel3",
+                           "Panel5",
+                           "Panel7",
+                           "btnLoadOpeningPic",
+                           "edOpeningPicTxt",
+                           "edOpeningPIC",
+                           "sbBrightnessOpeningPic",
+                           "Button1",
+                           "rbOpening",
+                           "picOpeningPic",
+                           "imgOpeningPic",
+                           "Button3",
+                           "rbMainMenu",
+                           "Button5",
+                           "rbRadio",
+                           "imgRadioPic",
+                           "gaugePercent",
+                           "BitBtn2",
+                           "Memo1",
+                           "cbProgram"})
     EXPECT_NE(window->findChild<QWidget*>(name), nullptr) << name;
   // Panels left to right: Opening, Main Menu, Radio.
   EXPECT_LT(window->Panel3->x(), window->Panel5->x());
@@ -206,7 +205,7 @@ TEST_F(UploadMainTest, CancelDuringThePacketsAndHangupEndTheTransferOnly) {
   window->rbOpening->setChecked(true);
   bool wasRunning = false;
   QTimer::singleShot(1500, window.get(), [&] {
-    wasRunning = window->UploadTag() == 1 && window->BitBtn2->text() == "Cancel picture upload";
+    wasRunning = window->StartTag() == 1 && window->BitBtn2->text() == "Cancel picture upload";
     window->BitBtn2->click();
   });
   window->BitBtn2->click();

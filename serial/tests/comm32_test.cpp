@@ -3,16 +3,21 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <chrono>
+#include <memory>
 #include <numeric>
 #include <thread>
 
 #include "serial/port_list.h"
+#include "serial/qt_comm_notifier.h"
 #include "serial/tests/pty_pair.h"
 
 using namespace orvane::serial;
-using orvane::testing::App;
 using orvane::testing::PtyPair;
-using orvane::testing::PumpUntil;
+using orvane::testing::WaitUntil;
 
 namespace {
 
@@ -22,10 +27,58 @@ struct Com1 {
   ~Com1() { ::unsetenv("ORVANE_COM1"); }
 };
 
-// Every test runs with the application object, as the program does (ctest runs each test on its own).
-class Comm32 : public ::testing::Test {
+QCoreApplication& App() {
+  static int argc = 1;
+  static char name[] = "serial_tests";
+  static char* argv[] = {name, nullptr};
+  static auto* app = new QCoreApplication(argc, argv);
+  return *app;
+}
+
+// How the messages reach the owner's thread: in its own waits (as orvane-cli takes them), or through Qt's
+// event loop (as the windows do). ctest runs each test on its own, so only the second has an application
+// object.
+enum class Owner { Waits, QtEvents };
+
+// A component as such an owner makes it.
+struct Port {
+  explicit Port(Owner owner) {
+    if (owner == Owner::QtEvents) notifier = std::make_unique<QtCommNotifier>(comm);
+  }
+  TComm32 comm;
+  std::unique_ptr<QtCommNotifier> notifier;
+};
+
+class Comm32 : public ::testing::TestWithParam<Owner> {
  protected:
-  void SetUp() override { App(); }
+  void SetUp() override {
+    if (GetParam() == Owner::QtEvents) App();
+  }
+  TComm32& Make() {
+    ports_.push_back(std::make_unique<Port>(GetParam()));
+    return ports_.back()->comm;
+  }
+  // Lets this (the owner's) thread take the messages until `done` holds or `ms` have passed.
+  bool PumpUntil(const std::function<bool()>& done, int ms = 20000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      if (GetParam() == Owner::QtEvents) {
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+        continue;
+      }
+      ports_.front()->comm.WaitForMessages(5);
+      for (auto& p : ports_) p->comm.Deliver();
+    }
+    return true;
+  }
+  void Pump(int ms) {
+    PumpUntil([] { return false; }, ms);
+  }
+
+  std::vector<std::unique_ptr<Port>> ports_;
 };
 
 struct Received {
@@ -65,9 +118,8 @@ TEST(Comm32Settings, EnumerationsProgramTheirValues) {
   EXPECT_EQ(c.Settings().dataBits, 5);
 }
 
-TEST_F(Comm32, ClosedComponentSendsNothingAndClosesHarmlessly) {
-  App();
-  TComm32 c;
+TEST_P(Comm32, ClosedComponentSendsNothingAndClosesHarmlessly) {
+  TComm32& c = Make();
   const char data[] = "abcd";
   EXPECT_FALSE(c.WriteData(data, 4));
   c.ClosePort();
@@ -75,9 +127,8 @@ TEST_F(Comm32, ClosedComponentSendsNothingAndClosesHarmlessly) {
   EXPECT_FALSE(c.IsOpen());
 }
 
-TEST_F(Comm32, UnopenablePortsReturnFalseWithAReason) {
-  App();
-  TComm32 c;
+TEST_P(Comm32, UnopenablePortsReturnFalseWithAReason) {
+  TComm32& c = Make();
   c.SetCommPorts(-1);  // a port list without selection
   EXPECT_FALSE(c.OpenPort());
   EXPECT_NE(c.LastOpenError().find("no such device"), std::string::npos) << c.LastOpenError();
@@ -89,10 +140,10 @@ TEST_F(Comm32, UnopenablePortsReturnFalseWithAReason) {
   EXPECT_NE(c.LastOpenError().find("not a serial device"), std::string::npos) << c.LastOpenError();
 }
 
-TEST_F(Comm32, PortIsProgrammedRawAtTheRate) {
+TEST_P(Comm32, PortIsProgrammedRawAtTheRate) {
   PtyPair pty;
   Com1 com1(pty.path());
-  TComm32 c;
+  TComm32& c = Make();
   c.SetBaudRates(_115200);
   c.SetParities(Even);
   c.SetStopBits(_2);
@@ -107,10 +158,11 @@ TEST_F(Comm32, PortIsProgrammedRawAtTheRate) {
   c.ClosePort();
 }
 
-TEST_F(Comm32, OpenTwiceThrowsAndSecondComponentFindsThePortBusy) {
+TEST_P(Comm32, OpenTwiceThrowsAndSecondComponentFindsThePortBusy) {
   PtyPair pty;
   Com1 com1(pty.path());
-  TComm32 a, b;
+  TComm32& a = Make();
+  TComm32& b = Make();
   ASSERT_TRUE(a.OpenPort()) << a.LastOpenError();
   try {
     a.OpenPort();
@@ -126,10 +178,10 @@ TEST_F(Comm32, OpenTwiceThrowsAndSecondComponentFindsThePortBusy) {
   b.ClosePort();
 }
 
-TEST_F(Comm32, BurstArrivesWholeAndInOrder) {
+TEST_P(Comm32, BurstArrivesWholeAndInOrder) {
   PtyPair pty;
   Com1 com1(pty.path());
-  TComm32 c;
+  TComm32& c = Make();
   Received got;
   got.Attach(c);
   ASSERT_TRUE(c.OpenPort());
@@ -145,10 +197,10 @@ TEST_F(Comm32, BurstArrivesWholeAndInOrder) {
   c.ClosePort();
 }
 
-TEST_F(Comm32, BlocksGoOutInOrderEvenWhenTheDriverTakesThemInParts) {
+TEST_P(Comm32, BlocksGoOutInOrderEvenWhenTheDriverTakesThemInParts) {
   PtyPair pty;
   Com1 com1(pty.path());
-  TComm32 c;
+  TComm32& c = Make();
   ASSERT_TRUE(c.OpenPort());
   std::vector<std::uint8_t> expected;
   for (int b = 0; b < 40; ++b) {
@@ -161,10 +213,10 @@ TEST_F(Comm32, BlocksGoOutInOrderEvenWhenTheDriverTakesThemInParts) {
   c.ClosePort();
 }
 
-TEST_F(Comm32, HangupReachesTheOwnerAndCloseStillReleasesEverything) {
+TEST_P(Comm32, HangupReachesTheOwnerAndCloseStillReleasesEverything) {
   auto pty = std::make_unique<PtyPair>();
   Com1 com1(pty->path());
-  TComm32 c;
+  TComm32& c = Make();
   Received got;
   got.Attach(c);
   ASSERT_TRUE(c.OpenPort());
@@ -172,38 +224,35 @@ TEST_F(Comm32, HangupReachesTheOwnerAndCloseStillReleasesEverything) {
   EXPECT_TRUE(PumpUntil([&] { return got.hangups > 0; }));
   EXPECT_TRUE(PumpUntil([] { return TComm32::LiveThreads() <= 1; }));
   c.ClosePort();
-  orvane::testing::Pump(50);
+  Pump(50);
   EXPECT_EQ(got.hangups, 1);
   EXPECT_EQ(TComm32::LiveThreads(), 0);
   const char data[] = "x";
   EXPECT_FALSE(c.WriteData(data, 1));
 }
 
-TEST_F(Comm32, ClosingWithDataInFlightDeliversNothingLater) {
+TEST_P(Comm32, ClosingWithDataInFlightDeliversNothingLater) {
   PtyPair pty;
   Com1 com1(pty.path());
-  TComm32 c;
+  TComm32& c = Make();
   Received got;
   got.Attach(c);
   ASSERT_TRUE(c.OpenPort());
   pty.Write({'a', 'b', 'c'});
-  // Let the reader post the block, but close before the GUI thread handles it.
-  QElapsedTimer t;
-  t.start();
-  while (TComm32::PendingBlocks() == 0 && t.elapsed() < 20000)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  // Let the reader queue the block, but close before the owner's thread takes it.
+  WaitUntil([] { return TComm32::PendingBlocks() > 0; });
   c.ClosePort();
-  orvane::testing::Pump(50);
+  Pump(50);
   EXPECT_TRUE(got.bytes.empty());
   EXPECT_EQ(got.hangups, 0);
   EXPECT_EQ(TComm32::PendingBlocks(), 0);
 }
 
-TEST_F(Comm32, ThousandOpenCloseCyclesLeakNothing) {
+TEST_P(Comm32, ThousandOpenCloseCyclesLeakNothing) {
   PtyPair pty;
   Com1 com1(pty.path());
+  TComm32& c = Make();
   const int fdsBefore = orvane::testing::OpenDescriptorCount();
-  TComm32 c;
   Received got;
   got.Attach(c);
   for (int i = 0; i < 1000; ++i) {
@@ -219,11 +268,56 @@ TEST_F(Comm32, ThousandOpenCloseCyclesLeakNothing) {
     }
     c.ClosePort();
   }
-  orvane::testing::Pump(20);
+  Pump(20);
   EXPECT_EQ(TComm32::LiveThreads(), 0);
   EXPECT_EQ(TComm32::PendingBlocks(), 0);
   EXPECT_EQ(orvane::testing::OpenDescriptorCount(), fdsBefore);
   EXPECT_EQ(got.hangups, 0);
 }
+
+// Received blocks and the hang-up reach the owner on its own thread, in the order they happened; no other
+// thread can open the port or take the messages.
+TEST_P(Comm32, MessagesReachOnlyTheOwnersThreadInOrder) {
+  auto pty = std::make_unique<PtyPair>();
+  Com1 com1(pty->path());
+  TComm32& c = Make();
+  bool openedElsewhere = true;
+  std::thread([&] { openedElsewhere = c.OpenPort(); }).join();
+  EXPECT_FALSE(openedElsewhere);
+  EXPECT_EQ(c.LastOpenError(), "not on the thread that owns the port");
+  EXPECT_EQ(TComm32::LiveThreads(), 0);
+
+  const std::thread::id owner = std::this_thread::get_id();
+  std::vector<std::thread::id> deliveredOn;
+  std::vector<std::uint8_t> bytes;
+  std::size_t bytesAtHangup = 0;
+  c.OnReceiveData = [&](const std::uint8_t* b, std::uint16_t n) {
+    deliveredOn.push_back(std::this_thread::get_id());
+    bytes.insert(bytes.end(), b, b + n);
+  };
+  c.OnRequestHangup = [&](TComm32*) {
+    deliveredOn.push_back(std::this_thread::get_id());
+    bytesAtHangup = bytes.size();
+  };
+  ASSERT_TRUE(c.OpenPort()) << c.LastOpenError();
+  pty->Write({'a', 'b', 'c'});
+  ASSERT_TRUE(WaitUntil([] { return TComm32::PendingBlocks() > 0; }));
+  std::thread([&] { c.Deliver(); }).join();
+  EXPECT_TRUE(bytes.empty());
+  EXPECT_EQ(TComm32::PendingBlocks(), 1);
+
+  pty.reset();  // the adapter is unplugged after the block
+  EXPECT_TRUE(PumpUntil([&] { return bytesAtHangup > 0; }));
+  EXPECT_EQ(bytes, (std::vector<std::uint8_t>{'a', 'b', 'c'}));
+  EXPECT_EQ(bytesAtHangup, 3u);
+  ASSERT_GE(deliveredOn.size(), 2u);
+  for (const std::thread::id& on : deliveredOn) EXPECT_EQ(on, owner);
+  c.ClosePort();
+}
+
+INSTANTIATE_TEST_SUITE_P(Owners, Comm32, ::testing::Values(Owner::Waits, Owner::QtEvents),
+                         [](const auto& info) {
+                           return std::string(info.param == Owner::Waits ? "OwnWaits" : "QtEvents");
+                         });
 
 }  // namespace

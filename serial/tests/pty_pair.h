@@ -8,42 +8,24 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace orvane::testing {
 
-inline QCoreApplication& App() {
-  static int argc = 1;
-  static char name[] = "test";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication* app =
-      QCoreApplication::instance() ? QCoreApplication::instance() : new QCoreApplication(argc, argv);
-  return *app;
-}
-
-// Runs the event loop until `done` holds or `ms` have passed; true when it holds.
-inline bool PumpUntil(const std::function<bool()>& done, int ms = 20000) {
-  App();
-  QElapsedTimer t;
-  t.start();
+// Checks `done` every few milliseconds, for at most `ms`; true when it holds.
+inline bool WaitUntil(const std::function<bool()>& done, int ms = 20000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (!done()) {
-    if (t.elapsed() > ms) return false;
-    QEventLoop loop;
-    QTimer::singleShot(5, &loop, &QEventLoop::quit);
-    loop.exec();
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return true;
-}
-
-inline void Pump(int ms) {
-  PumpUntil([] { return false; }, ms);
 }
 
 class PtyPair {
@@ -84,10 +66,9 @@ class PtyPair {
   // Reads until `n` bytes have come or `ms` have passed.
   std::vector<std::uint8_t> Read(std::size_t n, int ms = 20000) {
     std::vector<std::uint8_t> out;
-    QElapsedTimer t;
-    t.start();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     std::uint8_t buf[4096];
-    while (out.size() < n && t.elapsed() < ms) {
+    while (out.size() < n && std::chrono::steady_clock::now() < end) {
       pollfd p{master_, POLLIN, 0};
       if (::poll(&p, 1, 50) <= 0) continue;
       const ssize_t k = ::read(master_, buf, std::min(sizeof buf, n - out.size()));

@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
@@ -23,14 +22,11 @@
 #include "pictures/tests/picture_test_support.h"
 #include "transfer/DownloadMain.h"
 #include "transfer/tests/qt_tsan_suppressions.h"
-#include "transfer/tests/sim_process.h"
 #include "transfer/tests/window_test_env.h"
 #include "ui/app_context.h"
-#include "ui/tests/qt_app.h"
 
 using namespace orvane::transfer;
 using orvane::pictures::PictureKind;
-using orvane::testing::SimProcess;
 using orvane::ui::RecordingPrompts;
 
 namespace {
@@ -38,18 +34,16 @@ namespace {
 using picture_test::FakeEncoder;
 
 // The data area ird-sim serves by default.
-std::uint8_t SimByte(std::size_t i) { return static_cast<std::uint8_t>((i * 7) ^ (i >> 9)); }
+std::uint8_t SimByte(std::size_t i) {
+  return static_cast<std::uint8_t>((i * 7) ^ (i >> 9));
+}
 
 constexpr std::size_t kUpdaReach = 39 * 3500;  // packets 0 to 38 of a 128 KB download
 
-class DownloadMainTest : public ::testing::Test {
+class DownloadMainTest : public window_test::TransferWindowTest {
  protected:
   void SetUp() override {
-    TestApp();
-    window_test::FreshHome();
-    ASSERT_TRUE(dir.isValid());
-    previous = QDir::currentPath();
-    QDir::setCurrent(dir.path());
+    TransferWindowTest::SetUp();
     auto e = std::make_unique<FakeEncoder>();
     // Bytes i * 7 + the number of the call: each Set gives another stream.
     e->seed = 0;
@@ -66,12 +60,7 @@ class DownloadMainTest : public ::testing::Test {
   }
   void TearDown() override {
     window.reset();
-    QDir::setCurrent(previous);
-    ::unsetenv("ORVANE_COM1");
-  }
-  void StartSim(const std::vector<std::string>& args) {
-    sim = std::make_unique<SimProcess>(args);
-    ::setenv("ORVANE_COM1", sim->path().c_str(), 1);
+    TransferWindowTest::TearDown();
   }
   void ChooseSaveFile(const QString& path) {
     prompts.files.push_back(path);
@@ -100,21 +89,16 @@ class DownloadMainTest : public ::testing::Test {
     return orvane::files::ReadFileWhole(dir.filePath(name).toStdString());
   }
 
-  QTemporaryDir dir;
-  QString previous;
-  orvane::ui::AppContext app;
-  RecordingPrompts prompts;
-  orvane::ui::ScopedPrompts scoped{app, prompts};
   FakeEncoder* encoder = nullptr;
   std::unique_ptr<TfrmIrdDownload> window;
-  std::unique_ptr<SimProcess> sim;
 };
 
 TEST_F(DownloadMainTest, ComponentsAsCreated) {
   EXPECT_EQ(window->windowTitle(), "Download");
-  EXPECT_EQ(window->size(), QSize(792, 593));  // with the status line
+  EXPECT_EQ(window->size(), QSize(792, 593));   // with the status line
   EXPECT_GE(window->cbSerialPort->count(), 6);  // COM1..COM6, then the adapters found
-  EXPECT_TRUE(window->cbSerialPort->currentText().startsWith("COM1 (/")) << window->cbSerialPort->currentText().toStdString();
+  EXPECT_TRUE(window->cbSerialPort->currentText().startsWith("COM1 (/"))
+      << window->cbSerialPort->currentText().toStdString();
   ASSERT_EQ(window->cbProgram->count(), 2);
   EXPECT_EQ(window->cbProgram->itemText(0), "Data Area(128KB)");
   EXPECT_EQ(window->cbProgram->itemText(1), "Data Area(256KB)");
@@ -130,8 +114,10 @@ TEST_F(DownloadMainTest, ComponentsAsCreated) {
     EXPECT_GT(f->font().pointSizeF(), window->font().pointSizeF());
     EXPECT_TRUE(f->text().isEmpty());
   }
-  for (auto* f : {window->edOpeningPIC, window->edMainMenuPic, window->edRadioPic}) EXPECT_EQ(f->text(), "3000000");
-  for (auto* b : {window->sbBrightnessOpeningPic, window->sbBrightnessMainMenuPic, window->sbBrightnessRadioPic})
+  for (auto* f : {window->edOpeningPIC, window->edMainMenuPic, window->edRadioPic})
+    EXPECT_EQ(f->text(), "3000000");
+  for (auto* b :
+       {window->sbBrightnessOpeningPic, window->sbBrightnessMainMenuPic, window->sbBrightnessRadioPic})
     EXPECT_EQ(b->value(), 40);
   for (PictureKind k : orvane::pictures::kAllKinds) {
     const auto slot = window->Pictures().Slot(k);
@@ -142,10 +128,28 @@ TEST_F(DownloadMainTest, ComponentsAsCreated) {
   EXPECT_FALSE(window->SatTpFlag());
   EXPECT_FALSE(window->FileNameChosen());
   EXPECT_EQ(window->DataAreaImage(), std::vector<std::uint8_t>(262144, 0));
-  for (const char* name : {"Panel3", "Panel5", "Panel7", "btnLoadOpeningPic", "edOpeningPicTxt", "edOpeningPIC",
-                           "sbBrightnessOpeningPic", "Button1", "rbOpening", "picOpeningPic", "imgOpeningPic",
-                           "Button3", "Button5", "cbSerialPort", "cbProgram", "BitBtn2", "gaugePercent", "Memo1",
-                           "edSatTp", "btnSatTp", "edFileName", "btnSelctFile"})
+  for (const char* name : {"Panel3",
+                           "Panel5",
+                           "Panel7",
+                           "btnLoadOpeningPic",
+                           "edOpeningPicTxt",
+                           "edOpeningPIC",
+                           "sbBrightnessOpeningPic",
+                           "Button1",
+                           "rbOpening",
+                           "picOpeningPic",
+                           "imgOpeningPic",
+                           "Button3",
+                           "Button5",
+                           "cbSerialPort",
+                           "cbProgram",
+                           "BitBtn2",
+                           "gaugePercent",
+                           "Memo1",
+                           "edSatTp",
+                           "btnSatTp",
+                           "edFileName",
+                           "btnSelctFile"})
     EXPECT_NE(window->findChild<QWidget*>(name), nullptr) << name;
   // Everything lies inside the client area.
   for (QWidget* w : window->findChildren<QWidget*>()) {
@@ -345,7 +349,8 @@ TEST_F(DownloadMainTest, CancelDuringTheWaitLeavesTheImageAsItWas) {
   prompts.log.clear();
   bool wasRunning = false;
   QTimer::singleShot(400, window.get(), [&] {
-    wasRunning = window->StartTag() == 1 && window->BitBtn2->text() == "Cancel" && window->commSerial.IsOpen();
+    wasRunning =
+        window->StartTag() == 1 && window->BitBtn2->text() == "Cancel" && window->commSerial.IsOpen();
     window->BitBtn2->click();
   });
   QFile::remove(dir.filePath("area.dat"));
@@ -412,7 +417,8 @@ TEST_F(DownloadMainTest, AnUnwritableDataFileIsAnErrorNotSuccess) {
   prompts.log.clear();
   window->BitBtn2->click();
   ASSERT_EQ(prompts.Messages().size(), 1);
-  EXPECT_TRUE(prompts.Messages()[0].contains("No such file or directory")) << prompts.Messages()[0].toStdString();
+  EXPECT_TRUE(prompts.Messages()[0].contains("No such file or directory"))
+      << prompts.Messages()[0].toStdString();
   EXPECT_EQ(prompts.log[0].kind, orvane::ui::MessageKind::Error);
   EXPECT_FALSE(window->commSerial.IsOpen());
   QCoreApplication::processEvents();
@@ -425,7 +431,8 @@ TEST_F(DownloadMainTest, AnUnwritableDataFileIsAnErrorNotSuccess) {
   window->BitBtn2->click();
   ASSERT_EQ(prompts.Messages().size(), 2);
   EXPECT_EQ(prompts.Messages()[0], "Waiting BABO");
-  EXPECT_TRUE(prompts.Messages()[1].contains("No such file or directory")) << prompts.Messages()[1].toStdString();
+  EXPECT_TRUE(prompts.Messages()[1].contains("No such file or directory"))
+      << prompts.Messages()[1].toStdString();
   EXPECT_FALSE(QFile::exists(dir.filePath("gone/area.dat")));
   EXPECT_FALSE(window->commSerial.IsOpen());
   EXPECT_EQ(window->BitBtn2->text(), "Start");

@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include "common/bytes.h"
@@ -19,13 +18,10 @@
 #include "pictures/tests/picture_test_support.h"
 #include "transfer/Backups.h"
 #include "transfer/simpleupload.h"
-#include "transfer/tests/sim_process.h"
 #include "transfer/tests/window_test_env.h"
 #include "ui/app_context.h"
-#include "ui/tests/qt_app.h"
 
 using namespace orvane::transfer;
-using orvane::testing::SimProcess;
 using orvane::ui::MessageKind;
 using orvane::ui::RecordingPrompts;
 using Bytes = std::vector<std::uint8_t>;
@@ -51,28 +47,19 @@ Bytes Slice(const Bytes& b, std::size_t from, std::size_t n) {
                b.begin() + static_cast<std::ptrdiff_t>(from + n));
 }
 
-class SafeWriteWindowsTest : public ::testing::Test {
+class SafeWriteWindowsTest : public window_test::TransferWindowTest {
  protected:
-  void SetUp() override {
-    TestApp();
-    window_test::FreshHome();
-    ASSERT_TRUE(dir.isValid());
-    previous = QDir::currentPath();
-    QDir::setCurrent(dir.path());
-  }
   void TearDown() override {
     channels.reset();
     pictures.reset();
-    QDir::setCurrent(previous);
-    ::unsetenv("ORVANE_COM1");
+    TransferWindowTest::TearDown();
   }
   // The receiver's data area is `area`, kept in receiver.dat by a simulator that stores what it accepts.
   void StartSim(const Bytes& area, std::vector<std::string> extra = {}) {
     orvane::files::WriteFileWhole(Receiver(), area);
     std::vector<std::string> args{"--store", "--data", Receiver()};
     args.insert(args.end(), extra.begin(), extra.end());
-    sim = std::make_unique<SimProcess>(args);
-    ::setenv("ORVANE_COM1", sim->path().c_str(), 1);
+    TransferWindowTest::StartSim(args);
   }
   std::string Receiver() const { return dir.filePath("receiver.dat").toStdString(); }
   // Waits until the simulator has written its data area after `n` stored uploads.
@@ -110,12 +97,6 @@ class SafeWriteWindowsTest : public ::testing::Test {
     if (const char* grabDir = std::getenv("ORVANE_GRAB_DIR")) w->grab().save(QDir(grabDir).filePath(name));
   }
 
-  QTemporaryDir dir;
-  QString previous;
-  orvane::ui::AppContext app;
-  RecordingPrompts prompts;
-  orvane::ui::ScopedPrompts scoped{app, prompts};
-  std::unique_ptr<SimProcess> sim;
   std::unique_ptr<TfrmSimpleupload> channels;
   std::unique_ptr<orvane::pictures::TfrmIRDUploader> pictures;
 };

@@ -10,7 +10,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <fstream>
 #include <iterator>
@@ -18,14 +17,10 @@
 #include "channeldb/lzss.h"
 #include "transfer/software_image.h"
 #include "transfer/tests/qt_tsan_suppressions.h"
-#include "transfer/tests/sim_process.h"
 #include "transfer/tests/window_test_env.h"
 #include "ui/app_context.h"
 
 using namespace orvane::transfer;
-using orvane::serial::TComm32;
-using orvane::testing::SimProcess;
-using orvane::ui::RecordingPrompts;
 
 namespace {
 
@@ -40,25 +35,15 @@ std::vector<std::uint8_t> ReadFile(const std::string& path) {
 }
 
 // A window in a scratch working folder, with recorded prompts and COM1 on a simulator.
-class SimpleuploadTest : public ::testing::Test {
+class SimpleuploadTest : public window_test::TransferWindowTest {
  protected:
   void SetUp() override {
-    TestApp();
-    window_test::FreshHome();
-    ASSERT_TRUE(dir.isValid());
-    previous = QDir::currentPath();
-    QDir::setCurrent(dir.path());
+    TransferWindowTest::SetUp();
     window = std::make_unique<TfrmSimpleupload>(app);
   }
   void TearDown() override {
     window.reset();
-    QDir::setCurrent(previous);
-    ::unsetenv("ORVANE_COM1");
-  }
-
-  void StartSim(const std::vector<std::string>& args) {
-    sim = std::make_unique<SimProcess>(args);
-    ::setenv("ORVANE_COM1", sim->path().c_str(), 1);
+    TransferWindowTest::TearDown();
   }
 
   void Show(int mode) {
@@ -73,19 +58,14 @@ class SimpleuploadTest : public ::testing::Test {
     window->btnSelectFile->click();
   }
 
-  QTemporaryDir dir;
-  QString previous;
-  orvane::ui::AppContext app;
-  RecordingPrompts prompts;
-  orvane::ui::ScopedPrompts scoped{app, prompts};
   std::unique_ptr<TfrmSimpleupload> window;
-  std::unique_ptr<SimProcess> sim;
 };
 
 TEST_F(SimpleuploadTest, ComponentsAsCreated) {
   EXPECT_EQ(window->windowTitle(), "Upload data");
   EXPECT_GE(window->cbSerialPort->count(), 6);  // COM1..COM6, then the adapters found
-  EXPECT_TRUE(window->cbSerialPort->currentText().startsWith("COM1 (/")) << window->cbSerialPort->currentText().toStdString();
+  EXPECT_TRUE(window->cbSerialPort->currentText().startsWith("COM1 (/"))
+      << window->cbSerialPort->currentText().toStdString();
   EXPECT_EQ(window->btnStart->text(), "Start");
   EXPECT_FALSE(window->btnStart->isEnabled());
   EXPECT_EQ(window->commSerial.BaudRates(), orvane::serial::_115200);
@@ -134,7 +114,8 @@ TEST_F(SimpleuploadTest, RefusedFilesOpenNoPort) {
   };
   const Case cases[] = {
       {0, 0, 0, "ERROR : Select Update File", ""},
-      {0, 0, 1703937, "File Error", "rom.bin: 1703937 bytes; a software image has 1703936, 1179648 or 2097152"},
+      {0, 0, 1703937, "File Error",
+       "rom.bin: 1703937 bytes; a software image has 1703936, 1179648 or 2097152"},
       {0, 0, 65536, "File Error", "rom.bin: 65536 bytes; a software image has"},
       {1, 0, 0, "File Error", "LastestTP.Dat"},
       {1, 65535, 0, "ERROR : Invalid update file", "LastestTP.Dat: 65535 bytes; channel data has 65536"},

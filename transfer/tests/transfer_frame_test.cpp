@@ -29,13 +29,11 @@
 #include "transfer/DownloadMain.h"
 #include "transfer/simpleupload.h"
 #include "transfer/tests/qt_tsan_suppressions.h"
-#include "transfer/tests/sim_process.h"
 #include "transfer/tests/window_test_env.h"
 #include "ui/app_context.h"
 #include "ui/tests/qt_app.h"
 
 using namespace orvane::transfer;
-using orvane::testing::SimProcess;
 using orvane::ui::MessageKind;
 using orvane::ui::RecordingPrompts;
 
@@ -53,6 +51,7 @@ struct Subject {
   std::function<int()> tag;
   std::function<void()> showAgain;  // hides and shows the window, ready for Start again
   QString startCaption, cancelCaption, waiting;
+  int gaugeAfterSuccess = 0;  // the upload tools set it back to 0; the download tool leaves it full
 };
 
 struct Env {
@@ -61,9 +60,9 @@ struct Env {
   QTemporaryDir& dir;
 };
 
-std::vector<QWidget*> PanelInputs(orvane::pictures::PicturePanels& p) {
-  return {p.btnLoadOpeningPic, p.btnLoadMainMenuPic, p.btnLoadRadioPic, p.Button1, p.Button3, p.Button5,
-          p.edOpeningPIC, p.sbBrightnessRadioPic, p.rbMainMenu};
+std::vector<QWidget*> LockedPanelInputs(orvane::pictures::PicturePanels& p) {
+  return {p.btnLoadOpeningPic, p.btnLoadMainMenuPic, p.btnLoadRadioPic,      p.Button1,   p.Button3,
+          p.Button5,           p.edOpeningPIC,       p.sbBrightnessRadioPic, p.rbMainMenu};
 }
 
 // What every window has: its Start button, port list, status line, gauge and port; shown again by hiding it.
@@ -110,12 +109,13 @@ Subject SoftwareUpdate(Env& e) {
 }
 
 Subject PictureUpload(Env& e) {
-  auto w = std::make_unique<orvane::pictures::TfrmIRDUploader>(e.app, std::make_unique<picture_test::FakeEncoder>());
+  auto w = std::make_unique<orvane::pictures::TfrmIRDUploader>(e.app,
+                                                               std::make_unique<picture_test::FakeEncoder>());
   w->show();
   w->rbOpening->setChecked(true);
   auto* raw = w.get();
-  Subject s = Parts(std::move(w), raw->BitBtn2, [raw] { return raw->UploadTag(); });
-  s.locked = PanelInputs(*raw);
+  Subject s = Parts(std::move(w), raw->BitBtn2, [raw] { return raw->StartTag(); });
+  s.locked = LockedPanelInputs(*raw);
   s.locked.push_back(raw->cbSerialPort);
   s.startCaption = "Start picture upload";
   s.cancelCaption = "Cancel picture upload";
@@ -130,12 +130,13 @@ Subject DataAreaDownload(Env& e) {
   w->btnSelctFile->click();
   auto* raw = w.get();
   Subject s = Parts(std::move(w), raw->BitBtn2, [raw] { return raw->StartTag(); });
-  s.locked = PanelInputs(*raw);
+  s.locked = LockedPanelInputs(*raw);
   s.locked.insert(s.locked.end(), {raw->cbSerialPort, raw->cbProgram, raw->edSatTp, raw->btnSatTp,
                                    raw->edFileName, raw->btnSelctFile});
   s.startCaption = "Start";
   s.cancelCaption = "Cancel";
   s.waiting = "Waiting BABO";
+  s.gaugeAfterSuccess = 100;
   return s;
 }
 
@@ -156,26 +157,16 @@ std::vector<bool> Enabled(const std::vector<QWidget*>& widgets) {
   return out;
 }
 
-class TransferFrameTest : public ::testing::TestWithParam<WindowCase> {
+class TransferFrameTest : public window_test::TransferWindowTest,
+                          public ::testing::WithParamInterface<WindowCase> {
  protected:
-  void SetUp() override {
-    TestApp();
-    window_test::FreshHome();
-    ASSERT_TRUE(dir.isValid());
-    previous = QDir::currentPath();
-    QDir::setCurrent(dir.path());
-  }
   void TearDown() override {
     subject.window.reset();
-    QDir::setCurrent(previous);
-    ::unsetenv("ORVANE_COM1");
-    ::unsetenv("ORVANE_COM2");
-    ::unsetenv("ORVANE_COM9");
+    TransferWindowTest::TearDown();
   }
   // The simulator on COM1, then the window (so that its port list shows the simulator's device).
   void Start(const std::vector<std::string>& simArgs) {
-    sim = std::make_unique<SimProcess>(simArgs);
-    ::setenv("ORVANE_COM1", sim->path().c_str(), 1);
+    StartSim(simArgs);
     subject = GetParam().make(env);
     QCoreApplication::processEvents();
     prompts.log.clear();
@@ -192,13 +183,7 @@ class TransferFrameTest : public ::testing::TestWithParam<WindowCase> {
       subject.window->grab().save(QDir(grabDir).filePath(QString("%1_%2.png").arg(GetParam().name, what)));
   }
 
-  QTemporaryDir dir;
-  QString previous;
-  orvane::ui::AppContext app;
-  RecordingPrompts prompts;
-  orvane::ui::ScopedPrompts scoped{app, prompts};
   Env env{app, prompts, dir};
-  std::unique_ptr<SimProcess> sim;
   Subject subject;
 };
 
@@ -313,7 +298,8 @@ TEST_P(TransferFrameTest, TheStatusLineCountsBytesRateAndTimeLeft) {
   subject.start->click();
   watch.stop();
   EXPECT_EQ(prompts.Messages(), (QStringList{subject.waiting, "Success"}));
-  for (const auto& entry : prompts.log) EXPECT_EQ(entry.kind, MessageKind::Information) << entry.text.toStdString();
+  for (const auto& entry : prompts.log)
+    EXPECT_EQ(entry.kind, MessageKind::Information) << entry.text.toStdString();
   // What to do while it waits, under the waiting message.
   EXPECT_EQ(prompts.log[0].detail, QString::fromLatin1(kWaitingDetail));
   const QRegularExpression figures("^(\\d+) of (\\d+) bytes, \\d+ bytes/s, \\d+ (s|min \\d+ s) left$");
@@ -325,6 +311,7 @@ TEST_P(TransferFrameTest, TheStatusLineCountsBytesRateAndTimeLeft) {
     EXPECT_LE(m.captured(1).toLongLong(), m.captured(2).toLongLong()) << text.toStdString();
   }
   EXPECT_GT(matching, 0) << seen.join(" | ").toStdString();
+  EXPECT_EQ(subject.gauge->value(), subject.gaugeAfterSuccess);
   ExpectIdle();
 }
 

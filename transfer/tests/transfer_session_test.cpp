@@ -3,13 +3,15 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <QTimer>
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <thread>
 
-#include "serial/tests/pty_pair.h"
-#include "transfer/qt_transfer_host.h"
-#include "transfer/tests/sim_process.h"
+#include "transfer/sim_process.h"
+#include "transfer/port_transfer_host.h"
 
 using namespace orvane::transfer;
 using orvane::serial::TComm32;
@@ -17,10 +19,28 @@ using orvane::testing::SimProcess;
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 // Records what the window would show.
-class RecordingHost : public QtTransferHost {
+class RecordingHost : public PortTransferHost {
  public:
-  using QtTransferHost::QtTransferHost;
+  using PortTransferHost::PortTransferHost;
+  // The user presses Cancel `ms` from now; the wait that runs then handles the press, as a window's does.
+  void CancelAfter(TransferSession& s, int ms) {
+    session = &s;
+    cancelAt = Clock::now() + std::chrono::milliseconds(ms);
+  }
+  void Wait(int ms, const std::function<bool()>& done) override {
+    if (cancelAt) {
+      const auto until = std::chrono::ceil<std::chrono::milliseconds>(*cancelAt - Clock::now()).count();
+      ms = static_cast<int>(std::clamp<long long>(until, 0, ms));
+    }
+    PortTransferHost::Wait(ms, done);
+    if (cancelAt && Clock::now() >= *cancelAt) {
+      cancelAt.reset();
+      session->RequestCancel();
+    }
+  }
   void Log(const std::string& line) override { log.push_back(line); }
   void SetGauge(int p) override { gauge.push_back(p); }
   void ShowMessage(const std::string& text) override { messages.push_back(text); }
@@ -30,13 +50,14 @@ class RecordingHost : public QtTransferHost {
   std::vector<int> gauge;
   std::vector<std::string> messages;
   std::vector<TransferProgress> progress;
+  std::optional<Clock::time_point> cancelAt;
+  TransferSession* session = nullptr;
 };
 
 // A session on the real serial component, talking to ird-sim.
 struct Rig {
   explicit Rig(const std::vector<std::string>& simArgs, Direction direction = Direction::Upload)
       : sim(simArgs), session(host, direction) {
-    orvane::testing::App();
     ::setenv("ORVANE_COM1", sim.path().c_str(), 1);
     comm.SetCommPorts(orvane::serial::COM__1);
     comm.SetBaudRates(orvane::serial::_115200);
@@ -117,7 +138,8 @@ TEST(TransferProgress, TheStatusLine) {
       {{35000, 65536, 11250.4, 2.7, -1}, "35000 of 65536 bytes, 11250 bytes/s, 3 s left"},
       {{700000, 2000000, 5400, 240.6, -1}, "700000 of 2000000 bytes, 5400 bytes/s, 4 min 1 s left"},
       {{0, 0, 0, -1, 12}, "waiting for the receiver (12 s)"},
-      {{7000, 65536, 9000, 6.5, 3}, "7000 of 65536 bytes, 9000 bytes/s, 7 s left, waiting for the receiver (3 s)"},
+      {{7000, 65536, 9000, 6.5, 3},
+       "7000 of 65536 bytes, 9000 bytes/s, 7 s left, waiting for the receiver (3 s)"},
   };
   for (const Case& c : cases) EXPECT_EQ(FormatProgress(c.p), c.text);
 }
@@ -126,7 +148,7 @@ TEST(TransferProgress, TheStatusLine) {
 TEST(TransferProgress, ASilentReceiverIsReportedAsWaitedFor) {
   Rig rig({"--silent-from", "ready"});
   ASSERT_TRUE(rig.opened);
-  QTimer::singleShot(1800, [&] { rig.session.RequestCancel(); });
+  rig.host.CancelAfter(rig.session, 1800);
   EXPECT_EQ(rig.session.Upload(std::vector<std::uint8_t>(3500, 1), k2PI), Outcome::Cancelled);
   ASSERT_FALSE(rig.host.progress.empty());
   for (const TransferProgress& p : rig.host.progress) {
@@ -206,7 +228,7 @@ TEST(TransferUpload, ProtocolFailuresShowTheirMessages) {
 TEST(TransferUpload, CancelDuringTheScanEndsWithoutAMessage) {
   Rig rig({"--silent-from", "ready"});
   ASSERT_TRUE(rig.opened);
-  QTimer::singleShot(300, [&] { rig.session.RequestCancel(); });
+  rig.host.CancelAfter(rig.session, 300);
   std::vector<std::uint8_t> image(100, 0x55);
   EXPECT_EQ(rig.session.Upload(image, k2T), Outcome::Cancelled);
   EXPECT_EQ(rig.host.messages, (Messages{"Waiting B00B"}));
@@ -219,7 +241,10 @@ TEST(TransferUpload, HangupEndsTheTransferAndTheProgramGoesOn) {
   EXPECT_EQ(rig.session.Upload(image, k2T), Outcome::Cancelled);
   EXPECT_EQ(rig.host.messages, (Messages{"Waiting B00B", "hangup"}));
   EXPECT_FALSE(rig.comm.IsOpen());
-  EXPECT_TRUE(orvane::testing::PumpUntil([] { return TComm32::LiveThreads() == 0; }));
+  const auto deadline = Clock::now() + std::chrono::seconds(20);
+  while (TComm32::LiveThreads() != 0 && Clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_EQ(TComm32::LiveThreads(), 0);
 }
 
 // Store and read operations without a port.

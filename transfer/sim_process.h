@@ -1,4 +1,5 @@
-// Runs ird-sim for a test: starts it, learns its pty path, collects its report, stops it.
+// Runs ird-sim for a test or a benchmark: starts it, learns its pty path, collects its report, stops it.
+// Linking orvane_sim_process gives ORVANE_IRD_SIM_PATH, the simulator this build made.
 #pragma once
 
 #include <signal.h>
