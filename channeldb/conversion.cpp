@@ -37,7 +37,8 @@ void ClearSatellite(DATABASESATELLITEINFO& satellite) {
 }
 
 void ClearSatellites(DATABASESATELLITETABLE& db) {
-  // Field by field: names keep their storage, so that reopening a database does not reallocate 600,000 strings.
+  // Field by field: names keep their storage, so that reopening a database does not reallocate 600,000
+  // strings.
   for (auto& sat : db.satellites) ClearSatellite(sat);
 }
 
@@ -111,7 +112,8 @@ ImageToModelReport ImageToModel(const SatelliteImage& image, const SatelliteName
   for (int s = 0; s < kSatelliteSlots; ++s) {
     auto& sat = db.satellites[s];
     const std::size_t base = Satellite(s);
-    sat.name = bytes::GetText(nam, name_layout::Entry(s), name_layout::kEntrySize, name_layout::kEntrySize, kNameEnd);
+    sat.name = bytes::GetText(nam, name_layout::Entry(s), name_layout::kEntrySize, name_layout::kEntrySize,
+                              kNameEnd);
     sat.diseqc = bytes::GetU8(img, base + kDiseqc);
     const unsigned pos = bytes::GetU16LE(img, base + kEastPosition);
     sat.eastPosition = report.positionsInWholeDegrees ? pos * 10 : pos;

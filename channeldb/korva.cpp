@@ -103,8 +103,9 @@ int Pack(Span image, PackedDatabase& packed) {
   }
   bytes::PutU32LE(packed, pl::kCount, static_cast<std::uint32_t>(stored));
   for (int s = 0; s < kSatelliteSlots; ++s)
-    bytes::PutBytes(packed, pl::kSymbolRateLists + 10 * static_cast<std::size_t>(s),
-                    bytes::Slice(CSpan(image), SymbolRateEntry(s, 0), 2 * std::size_t{kSymbolRateListEntries}));
+    bytes::PutBytes(
+        packed, pl::kSymbolRateLists + 10 * static_cast<std::size_t>(s),
+        bytes::Slice(CSpan(image), SymbolRateEntry(s, 0), 2 * std::size_t{kSymbolRateListEntries}));
   return seen;
 }
 

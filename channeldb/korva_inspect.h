@@ -21,18 +21,18 @@ inline constexpr std::uint32_t kPackedMarker = 0xBAB0C0FF;
 namespace file_layout {
 inline constexpr std::size_t kSize = KORVA_DATABASE_FILE_SIZE;
 inline constexpr std::size_t kMarker = 0x0000;
-inline constexpr std::size_t kLength = 0x0004;       // L1
+inline constexpr std::size_t kLength = 0x0004;  // L1
 inline constexpr std::size_t kData = 0x0008;
 inline constexpr std::size_t kEndMarker = 0x6FFC;
 inline constexpr std::size_t kMaxLength = kEndMarker - kData;  // 28660
 inline constexpr std::size_t kOuterBlockSize = 0x7000;         // what a load carries over
-inline constexpr std::size_t kKeyTableBlock = 0x6F00;          // kept by loading and saving while L1 <= 0x6EF8
+inline constexpr std::size_t kKeyTableBlock = 0x6F00;  // kept by loading and saving while L1 <= 0x6EF8
 struct PictureBlock {
   std::size_t offset;
   std::size_t size;
 };
-inline constexpr std::array<PictureBlock, 6> kPictureBlocks = {{
-    {0x7000, 3072}, {0x7C00, 5960}, {0x9800, 3072}, {0xA400, 8139}, {0xC800, 3072}, {0xD400, 9880}}};
+inline constexpr std::array<PictureBlock, 6> kPictureBlocks = {
+    {{0x7000, 3072}, {0x7C00, 5960}, {0x9800, 3072}, {0xA400, 8139}, {0xC800, 3072}, {0xD400, 9880}}};
 static_assert(kMaxLength == 28660);
 }  // namespace file_layout
 
@@ -66,8 +66,8 @@ struct LoadReport {
   std::size_t fileSize = 0;
   bool outerMarkersValid = false;
   std::uint32_t storedL1 = 0;
-  std::size_t innerBytes = 0;     // bytes the outer block decoded to
-  bool innerOverflow = false;     // the stream held more than 45056 bytes
+  std::size_t innerBytes = 0;  // bytes the outer block decoded to
+  bool innerOverflow = false;  // the stream held more than 45056 bytes
   bool innerMarkersValid = false;
   std::uint32_t storedL2 = 0;
   std::size_t packedBytes = 0;
@@ -75,7 +75,8 @@ struct LoadReport {
   UnpackReport unpack;
 };
 // DELVO_LoadNewData with a report of what was found.
-KORVA_EXPORT LoadReport LoadFile(const char* path, std::uint8_t* image, std::uint8_t* names, std::uint8_t* channels);
+KORVA_EXPORT LoadReport LoadFile(const char* path, std::uint8_t* image, std::uint8_t* names,
+                                 std::uint8_t* channels);
 // LoadFile for reading a file beside the one in use (comparing, exporting): the library's own state (the
 // packed database and the outer block a later save carries over) is left as it was.
 KORVA_EXPORT LoadReport InspectFile(const char* path, std::uint8_t* image, std::uint8_t* names,
@@ -85,8 +86,8 @@ KORVA_EXPORT LoadReport InspectBytes(std::span<const std::uint8_t> file, std::ui
                                      std::uint8_t* names, std::uint8_t* channels);
 // What DELVO_SaveNewData would make of the three buffers, without writing anything or touching the library's
 // state: the coded sizes of the packed database and of the inner image (0 when not reached) and the result as
-// far as they decide it (KORVA_SAVE_OK, KORVA_SAVE_PACKED_TOO_BIG or KORVA_SAVE_INNER_TOO_BIG). A database of a
-// few thousand varied transponders can need more room than the file has although it holds fewer than 3999.
+// far as they decide it (KORVA_SAVE_OK, KORVA_SAVE_PACKED_TOO_BIG or KORVA_SAVE_INNER_TOO_BIG). A database of
+// a few thousand varied transponders can need more room than the file has although it holds fewer than 3999.
 struct SaveMeasure {
   int result = KORVA_SAVE_OK;
   std::size_t packedBytes = 0;

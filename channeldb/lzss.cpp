@@ -6,9 +6,10 @@
 #include <iterator>
 #include <memory>
 
-// The tree walks have an x86-64 assembly form. AddressSanitizer builds take the portable form instead, so that
-// the sanitizer sees its memory accesses (it cannot see those made inside inline assembly) and the test suite
-// covers both forms (the assembly in the normal build). GCC says ASan with __SANITIZE_ADDRESS__, clang with
+// The tree walks have an x86-64 assembly form. AddressSanitizer builds take the portable form instead, so
+// that the sanitizer sees its memory accesses (it cannot see those made inside inline assembly) and the test
+// suite covers both forms (the assembly in the normal build). GCC says ASan with __SANITIZE_ADDRESS__, clang
+// with
 // __has_feature. ORVANE_LZSS_PORTABLE asks for the portable form, for comparing the two in one program.
 #if defined(__SANITIZE_ADDRESS__)
 #define ORVANE_LZSS_ASAN 1

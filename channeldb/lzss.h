@@ -1,6 +1,7 @@
 // LZSS as the receiver decodes it: 4096-byte ring pre-filled with spaces, 18-byte look-ahead, matches of 3 to
-// 18 bytes coded as (absolute ring position, length - 3), flag bytes least significant bit first, 1 = literal.
-// The encoder's output is byte-identical to the classic public-domain binary-tree coder for every input.
+// 18 bytes coded as (absolute ring position, length - 3), flag bytes least significant bit first, 1 =
+// literal. The encoder's output is byte-identical to the classic public-domain binary-tree coder for every
+// input.
 #pragma once
 
 #include <cstddef>
@@ -16,7 +17,9 @@ inline constexpr int kThreshold = 2;  // matches this long or shorter are sent a
 inline constexpr std::uint8_t kRingFill = 0x20;
 
 // Largest possible coded size for `n` input bytes: every group of eight literals costs nine bytes.
-constexpr std::size_t MaxEncodedSize(std::size_t n) { return n + (n + 7) / 8; }
+constexpr std::size_t MaxEncodedSize(std::size_t n) {
+  return n + (n + 7) / 8;
+}
 
 // Appends the coded form of `input` to `out` (cleared first).
 void Encode(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& out);

@@ -1,7 +1,8 @@
-// Channel data from the lists technicians use today (satellites.xml, dvbv5 scan tables, Enigma2 lamedb and the
-// program's own CSV export), already reduced to what the receiver can hold: DVB-S satellites, transponders and
-// channels in the units and indexes of the channel database, each record with the file and line it came from,
-// and counts of what a reader left out. Toolkit-free: the editor's import preview and orvane-cli both use it.
+// Channel data from the lists technicians use today (satellites.xml, dvbv5 scan tables, Enigma2 lamedb and
+// the program's own CSV export), already reduced to what the receiver can hold: DVB-S satellites,
+// transponders and channels in the units and indexes of the channel database, each record with the file and
+// line it came from, and counts of what a reader left out. Toolkit-free: the editor's import preview and
+// orvane-cli both use it.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +23,8 @@ struct Origin {
   int line = 0;
 };
 
-// The three integers mean what they mean in DATABASECHANNELINFO: on a digital transponder video, audio and PCR
-// PID (a radio channel has video 0), on an analog one (only the CSV carries those) left and right audio
+// The three integers mean what they mean in DATABASECHANNELINFO: on a digital transponder video, audio and
+// PCR PID (a radio channel has video 0), on an analog one (only the CSV carries those) left and right audio
 // frequency and the band index.
 struct SourceChannel {
   std::string name;  // Latin-1, at most kChannelNameBytes

@@ -1,7 +1,6 @@
-#include "channelimport/reader_support_internal.h"
-
 #include <charconv>
 
+#include "channelimport/reader_support_internal.h"
 #include "common/decimal.h"
 #include "common/latin1_utf8.h"
 #include "editor/editor_core.h"

@@ -1,5 +1,3 @@
-#include "channelimport/xml_scanner_internal.h"
-
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -7,6 +5,7 @@
 #include "channelimport/channel_sources.h"
 #include "channelimport/reader_support_internal.h"
 #include "channelimport/source_readers_internal.h"
+#include "channelimport/xml_scanner_internal.h"
 #include "common/latin1_utf8.h"
 
 namespace orvane::channelimport {

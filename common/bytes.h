@@ -69,8 +69,8 @@ inline std::span<std::uint8_t> Slice(std::span<std::uint8_t> b, std::size_t off,
 
 // Reads at most `max_chars` characters from a fixed field, stopping at the first NUL or at `stop`
 // (pass '\0' for no extra stop character).
-inline std::string GetText(std::span<const std::uint8_t> b, std::size_t off, std::size_t field, std::size_t max_chars,
-                           char stop = '\0') {
+inline std::string GetText(std::span<const std::uint8_t> b, std::size_t off, std::size_t field,
+                           std::size_t max_chars, char stop = '\0') {
   Check(b.size(), off, field);
   std::string out;
   for (std::size_t i = 0; i < field && i < max_chars; ++i) {

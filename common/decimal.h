@@ -1,5 +1,6 @@
-// The program's one rule for text that should be a whole number: leading blanks (space, tab), an optional sign,
-// then decimal digits only, within 32 bits. Callers decide what a failure means (a default, or the message).
+// The program's one rule for text that should be a whole number: leading blanks (space, tab), an optional
+// sign, then decimal digits only, within 32 bits. Callers decide what a failure means (a default, or the
+// message).
 #pragma once
 
 #include <cstdint>

@@ -6,13 +6,15 @@
 //  - a target that exists and is not a regular file (a folder, a FIFO, a device) is refused, and so is an
 //    existing file this process may not write (a 0444 file stays as it is);
 //  - the bytes go to a short temporary name in the target's folder, are flushed (fsync), and the temporary is
-//    renamed over the target, then the folder is flushed too; the existing file's mode (and, where allowed, its
-//    owner) is kept; a new file gets 0666 less the umask, applied by the kernel, so the process umask is never
-//    touched;
-//  - two cases are written in place instead (open, write, truncate, fsync): a file with more than one hard link,
+//    renamed over the target, then the folder is flushed too; the existing file's mode (and, where allowed,
+//    its owner) is kept; a new file gets 0666 less the umask, applied by the kernel, so the process umask is
+//    never touched;
+//  - two cases are written in place instead (open, write, truncate, fsync): a file with more than one hard
+//  link,
 //    since a rename would split the links and leave the other names on the old bytes; and a file that may be
-//    written in a folder that may not, since no temporary can be made there. Both keep the user's file where it
-//    is; a crash in the middle of such a write can leave it partly written, which a rename would have avoided.
+//    written in a folder that may not, since no temporary can be made there. Both keep the user's file where
+//    it is; a crash in the middle of such a write can leave it partly written, which a rename would have
+//    avoided.
 //
 // ReadFileWhole opens regular files only, and without blocking, so a FIFO never hangs the program; a caller
 // with a size cap gets a clear message instead of a huge allocation.
@@ -55,8 +57,8 @@ void WriteFileWhole(const std::string& path, std::string_view data);
 // name is free), so a crash never leaves a partial file under the name.
 void WriteFileNew(const std::string& path, std::span<const std::uint8_t> data);
 
-// Throws what WriteFileWhole would throw before writing anything (the target is not a regular file, may not be
-// written, its folder is missing or neither it nor the file may be written). For checking before a long
+// Throws what WriteFileWhole would throw before writing anything (the target is not a regular file, may not
+// be written, its folder is missing or neither it nor the file may be written). For checking before a long
 // operation whose result would otherwise be thrown away.
 void CheckWritable(const std::string& path);
 

@@ -7,7 +7,8 @@
 
 namespace orvane::platform {
 
-// The folder, created (with its parents) when missing; throws std::system_error with the reason if that fails.
+// The folder, created (with its parents) when missing; throws std::system_error with the reason if that
+// fails.
 std::string WindowsDirectory();
 
 // The folder; not created here (whoever writes into it creates it).

@@ -61,8 +61,8 @@ class FindBar : public QWidget {
 // the file could not be written (the user was told why).
 bool ExportCsvDialog(ui::AppContext& app, const DATABASESATELLITETABLE& db);
 
-// File / "Compare with...": asks for a database file and shows what it adds to, removes from and changes in the
-// model, with the counts, in a read-only window.
+// File / "Compare with...": asks for a database file and shows what it adds to, removes from and changes in
+// the model, with the counts, in a read-only window.
 void CompareWithDialog(ui::AppContext& app, const DATABASESATELLITETABLE& db, QWidget* parent);
 
 // The window CompareWithDialog shows (for tests: its object name is "compareReport").

@@ -9,7 +9,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static auto db = std::make_unique<DATABASESATELLITETABLE>();
-  const orvane::channeldb::DatabaseCheck check = orvane::channeldb::CheckDatabaseBytes({data, size}, db.get());
+  const orvane::channeldb::DatabaseCheck check =
+      orvane::channeldb::CheckDatabaseBytes({data, size}, db.get());
   if (check.sound() && !check.imageFile) std::abort();  // a sound file is a database image file
   return 0;
 }

@@ -1,5 +1,5 @@
-// Any bytes as coded LZSS must decode inside a fixed output; any bytes as plain input must code exactly as the
-// classic coder does and decode back to themselves.
+// Any bytes as coded LZSS must decode inside a fixed output; any bytes as plain input must code exactly as
+// the classic coder does and decode back to themselves.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>

@@ -1,6 +1,6 @@
-// Bytes from the wire through the transfer engine's receive handler and its token, number and packet reads, in
-// both directions, driven by a host that hands the input over in pieces whenever the engine waits and cancels
-// once it is used up. Whatever arrives, the engine must stay inside its stores and the image.
+// Bytes from the wire through the transfer engine's receive handler and its token, number and packet reads,
+// in both directions, driven by a host that hands the input over in pieces whenever the engine waits and
+// cancels once it is used up. Whatever arrives, the engine must stay inside its stores and the image.
 #include <cstdint>
 #include <cstdlib>
 #include <span>

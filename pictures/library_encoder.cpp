@@ -17,6 +17,8 @@ class LibraryEncoder : public Encoder {
 
 }  // namespace
 
-std::unique_ptr<Encoder> MakeLibraryEncoder() { return std::make_unique<LibraryEncoder>(); }
+std::unique_ptr<Encoder> MakeLibraryEncoder() {
+  return std::make_unique<LibraryEncoder>();
+}
 
 }  // namespace orvane::pictures

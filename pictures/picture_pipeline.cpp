@@ -204,7 +204,8 @@ std::string SizeAgainstLimit(PictureKind kind, std::int32_t encodedLength) {
 }
 
 std::string TooBigDetail(PictureKind kind, std::int32_t encodedLength) {
-  if (encodedLength <= 0) return "The encoder gave no picture (length " + std::to_string(encodedLength) + ").";
+  if (encodedLength <= 0)
+    return "The encoder gave no picture (length " + std::to_string(encodedLength) + ").";
   return std::string("The encoded picture has ") + Grouped(encodedLength) + " bytes; the " + KindTitle(kind) +
          " slot takes less than " + Grouped(static_cast<std::int64_t>(Geometry(kind).limit)) +
          ". Lower the bitrate or the brightness and press Set again.";

@@ -216,8 +216,8 @@ ImportReport ImportSatcodx(DATABASESATELLITETABLE& db, const std::filesystem::pa
       ++lineNumber;
       const std::string fileName = IndexFileName(line, columns);
       if (!fileName.empty() && !PlainFileName(fileName)) {
-        report.refusedNames.push_back(std::string(kIndexFileName) + " line " + std::to_string(lineNumber) + ": '" +
-                                      fileName + "' is not a plain file name");
+        report.refusedNames.push_back(std::string(kIndexFileName) + " line " + std::to_string(lineNumber) +
+                                      ": '" + fileName + "' is not a plain file name");
         continue;
       }
       const std::filesystem::path path = folder / fileName;

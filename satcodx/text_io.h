@@ -16,7 +16,9 @@ namespace orvane::satcodx::text {
 std::string_view Field(std::string_view line, int column, int count);
 
 // The program's signed decimal rule.
-inline std::optional<std::int32_t> ToInt(std::string_view text) { return orvane::text::ParseDecimal(text); }
+inline std::optional<std::int32_t> ToInt(std::string_view text) {
+  return orvane::text::ParseDecimal(text);
+}
 inline std::int32_t ToIntDef(std::string_view text, std::int32_t fallback) {
   return ToInt(text).value_or(fallback);
 }
@@ -32,9 +34,9 @@ std::string IoErrorText(int err);
 // Larger than any real listing or index (the largest are a few MB): refused rather than read into memory.
 inline constexpr std::size_t kMaxFileBytes = 64u << 20;
 
-// Reads a whole regular file of at most kMaxFileBytes into `out` (reusing its storage); a FIFO is refused, never
-// waited on. Throws SatcodxError with IoErrorText on failure, or a text naming the file where the system gives
-// no reason.
+// Reads a whole regular file of at most kMaxFileBytes into `out` (reusing its storage); a FIFO is refused,
+// never waited on. Throws SatcodxError with IoErrorText on failure, or a text naming the file where the
+// system gives no reason.
 void ReadWholeFile(const std::filesystem::path& path, std::string& out);
 
 // Calls fn(line) for each line of `data`: lines end at LF, a CR before the LF is not part of the line, and a

@@ -11,9 +11,9 @@
 #include "editor/SelectDownSatelliteList.h"
 #include "keysetting/KeySetting.h"
 #include "pictures/UploadMain.h"
-#include "transfer/DownloadMain.h"
 #include "shell/EditSatTp.h"
 #include "shell/KoreaIRDTool.h"
+#include "transfer/DownloadMain.h"
 #include "transfer/simpleupload.h"
 #include "ui/app_context.h"
 
@@ -21,8 +21,8 @@ namespace orvane::shell {
 
 namespace {
 
-// Runs `closed` when the watched window is hidden by the program (closed), not when the window system hides it
-// (minimised).
+// Runs `closed` when the watched window is hidden by the program (closed), not when the window system hides
+// it (minimised).
 class ClosedWatcher : public QObject {
  public:
   ClosedWatcher(QWidget* window, std::function<void()> closed) : QObject(window), closed_(std::move(closed)) {

@@ -14,8 +14,8 @@
 #include "channeldb/lzss.h"
 #include "pictures/lzsscompress/lzsscompress.h"
 #include "serial/Comm32.h"
-#include "transfer/sim_process.h"
 #include "transfer/port_transfer_host.h"
+#include "transfer/sim_process.h"
 #include "transfer/transfer_session.h"
 
 using namespace orvane::transfer;

@@ -63,7 +63,8 @@ std::string OutcomeReason(Outcome outcome) {
 
 bool HoldsChannelDatabase(std::span<const std::uint8_t> dataArea) {
   if (dataArea.size() != kDataAreaImageSize) return false;
-  return channeldb::CheckDatabaseBytes(bytes::Slice(dataArea, kChannelDataOffset, kChannelDataBytes)).imageFile;
+  return channeldb::CheckDatabaseBytes(bytes::Slice(dataArea, kChannelDataOffset, kChannelDataBytes))
+      .imageFile;
 }
 
 std::string DefaultBackupFolder() {

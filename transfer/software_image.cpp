@@ -49,7 +49,8 @@ std::int64_t ReadInto(const std::string& path, std::vector<std::uint8_t>& buffer
     const std::vector<std::uint8_t> bytes = files::ReadFileWhole(path, static_cast<std::size_t>(size));
     std::copy(bytes.begin(), bytes.end(), buffer.begin());
     if (static_cast<std::int64_t>(bytes.size()) < size)
-      why = path + ": only " + std::to_string(bytes.size()) + " of " + std::to_string(size) + " bytes could be read";
+      why = path + ": only " + std::to_string(bytes.size()) + " of " + std::to_string(size) +
+            " bytes could be read";
     return static_cast<std::int64_t>(bytes.size());
   } catch (const files::FileError& e) {
     why = e.what();

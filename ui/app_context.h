@@ -1,6 +1,6 @@
 // What the windows of one run share: the program's data, its windows, the way it asks the user (Prompts), the
-// way it shows a dialog modally, and the way to reach the software update tool. main() builds one and hands it
-// to the windows it creates; a test builds its own, so nothing leaks from one test into the next.
+// way it shows a dialog modally, and the way to reach the software update tool. main() builds one and hands
+// it to the windows it creates; a test builds its own, so nothing leaks from one test into the next.
 #pragma once
 
 #include <QDialog>
@@ -15,8 +15,8 @@ namespace orvane::ui {
 
 // Works a dialog instead of blocking in a nested event loop (tests fill it and press its buttons).
 using ModalDriver = std::function<void(QDialog&)>;
-// Opens the software update tool; the argument is its mode: 0 = software image (main window), 1 = channel data
-// (editor).
+// Opens the software update tool; the argument is its mode: 0 = software image (main window), 1 = channel
+// data (editor).
 using SoftwareUpdateLauncher = std::function<void(int mode)>;
 
 class AppContext {
@@ -64,7 +64,8 @@ class ScopedPrompts {
 // Installs a modal driver for the lifetime of the object.
 class ScopedModalDriver {
  public:
-  ScopedModalDriver(AppContext& app, ModalDriver d) : app_(app), previous_(app.SetModalDriver(std::move(d))) {}
+  ScopedModalDriver(AppContext& app, ModalDriver d)
+      : app_(app), previous_(app.SetModalDriver(std::move(d))) {}
   ~ScopedModalDriver() { app_.SetModalDriver(std::move(previous_)); }
   ScopedModalDriver(const ScopedModalDriver&) = delete;
   ScopedModalDriver& operator=(const ScopedModalDriver&) = delete;

@@ -1,7 +1,5 @@
 #include "ui/prompts.h"
 
-#include <algorithm>
-
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -9,6 +7,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
+#include <algorithm>
 
 namespace orvane::ui {
 
@@ -175,7 +174,7 @@ QStringList RunDialog(const FileDialogRequest& r, QFileDialog::AcceptMode mode, 
                      r.initialDir.isEmpty() ? QStringLiteral(".") : r.initialDir);
   dialog.setAcceptMode(mode);
   // ExistingFile refuses a new name in the dialog itself, and asks no overwrite question.
-  dialog.setFileMode(several                                            ? QFileDialog::ExistingFiles
+  dialog.setFileMode(several                                             ? QFileDialog::ExistingFiles
                      : mode == QFileDialog::AcceptOpen || r.existingFile ? QFileDialog::ExistingFile
                                                                          : QFileDialog::AnyFile);
   if (mode == QFileDialog::AcceptSave) dialog.setDefaultSuffix(r.defaultSuffix);

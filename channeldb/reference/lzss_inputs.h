@@ -17,10 +17,11 @@ inline std::vector<std::uint8_t> Random(std::size_t n, std::uint32_t seed) {
 }
 
 inline std::vector<std::uint8_t> TextLike(std::size_t n, std::uint32_t seed) {
-  static const char* words[] = {"the",     "receiver", "satellite", "transponder", "channel", "of",    "and",
-                                "frequency", "symbol", "rate",      "polarity",    "a",       "to",    "in",
-                                "Astra",   "Hotbird",  "27500",     "11881",       "MHz",     "east",  "is",
-                                "picture", "menu",     "radio",     "database",    "\n",      "with",  "for"};
+  static const char* words[] = {"the",      "receiver",  "satellite", "transponder", "channel",  "of",
+                                "and",      "frequency", "symbol",    "rate",        "polarity", "a",
+                                "to",       "in",        "Astra",     "Hotbird",     "27500",    "11881",
+                                "MHz",      "east",      "is",        "picture",     "menu",     "radio",
+                                "database", "\n",        "with",      "for"};
   std::mt19937 rng(seed);
   std::vector<std::uint8_t> v;
   v.reserve(n + 16);

@@ -23,11 +23,21 @@ struct Classic {
     match_length = 0;
     for (;;) {
       if (cmp >= 0) {
-        if (rson[p] != NIL) p = rson[p];
-        else { rson[p] = r; dad[r] = p; return; }
+        if (rson[p] != NIL)
+          p = rson[p];
+        else {
+          rson[p] = r;
+          dad[r] = p;
+          return;
+        }
       } else {
-        if (lson[p] != NIL) p = lson[p];
-        else { lson[p] = r; dad[r] = p; return; }
+        if (lson[p] != NIL)
+          p = lson[p];
+        else {
+          lson[p] = r;
+          dad[r] = p;
+          return;
+        }
       }
       for (i = 1; i < F; i++)
         if ((cmp = key[i] - text_buf[p + i]) != 0) break;
@@ -36,30 +46,44 @@ struct Classic {
         if ((match_length = i) >= F) break;
       }
     }
-    dad[r] = dad[p]; lson[r] = lson[p]; rson[r] = rson[p];
-    dad[lson[p]] = r; dad[rson[p]] = r;
-    if (rson[dad[p]] == p) rson[dad[p]] = r;
-    else lson[dad[p]] = r;
+    dad[r] = dad[p];
+    lson[r] = lson[p];
+    rson[r] = rson[p];
+    dad[lson[p]] = r;
+    dad[rson[p]] = r;
+    if (rson[dad[p]] == p)
+      rson[dad[p]] = r;
+    else
+      lson[dad[p]] = r;
     dad[p] = NIL;
   }
 
   void DeleteNode(int p) {
     int q;
     if (dad[p] == NIL) return;
-    if (rson[p] == NIL) q = lson[p];
-    else if (lson[p] == NIL) q = rson[p];
+    if (rson[p] == NIL)
+      q = lson[p];
+    else if (lson[p] == NIL)
+      q = rson[p];
     else {
       q = lson[p];
       if (rson[q] != NIL) {
-        do { q = rson[q]; } while (rson[q] != NIL);
-        rson[dad[q]] = lson[q]; dad[lson[q]] = dad[q];
-        lson[q] = lson[p]; dad[lson[p]] = q;
+        do {
+          q = rson[q];
+        } while (rson[q] != NIL);
+        rson[dad[q]] = lson[q];
+        dad[lson[q]] = dad[q];
+        lson[q] = lson[p];
+        dad[lson[p]] = q;
       }
-      rson[q] = rson[p]; dad[rson[p]] = q;
+      rson[q] = rson[p];
+      dad[rson[p]] = q;
     }
     dad[q] = dad[p];
-    if (rson[dad[p]] == p) rson[dad[p]] = q;
-    else lson[dad[p]] = q;
+    if (rson[dad[p]] == p)
+      rson[dad[p]] = q;
+    else
+      lson[dad[p]] = q;
     dad[p] = NIL;
   }
 
@@ -72,7 +96,8 @@ struct Classic {
     InitTree();
     code_buf[0] = 0;
     code_buf_ptr = mask = 1;
-    s = 0; r = N - F;
+    s = 0;
+    r = N - F;
     for (i = s; i < r; i++) text_buf[i] = ' ';
     for (len = 0; len < F && (c = getc()) != -1; len++) text_buf[r + len] = c;
     if (len == 0) return out;
@@ -86,23 +111,27 @@ struct Classic {
         code_buf[code_buf_ptr++] = text_buf[r];
       } else {
         code_buf[code_buf_ptr++] = (unsigned char)match_position;
-        code_buf[code_buf_ptr++] = (unsigned char)(((match_position >> 4) & 0xf0) | (match_length - (THRESHOLD + 1)));
+        code_buf[code_buf_ptr++] =
+            (unsigned char)(((match_position >> 4) & 0xf0) | (match_length - (THRESHOLD + 1)));
       }
       if ((mask <<= 1) == 0) {
         for (i = 0; i < code_buf_ptr; i++) out.push_back(code_buf[i]);
-        code_buf[0] = 0; code_buf_ptr = mask = 1;
+        code_buf[0] = 0;
+        code_buf_ptr = mask = 1;
       }
       last_match_length = match_length;
       for (i = 0; i < last_match_length && (c = getc()) != -1; i++) {
         DeleteNode(s);
         text_buf[s] = c;
         if (s < F - 1) text_buf[s + N] = c;
-        s = (s + 1) & (N - 1); r = (r + 1) & (N - 1);
+        s = (s + 1) & (N - 1);
+        r = (r + 1) & (N - 1);
         InsertNode(r);
       }
       while (i++ < last_match_length) {
         DeleteNode(s);
-        s = (s + 1) & (N - 1); r = (r + 1) & (N - 1);
+        s = (s + 1) & (N - 1);
+        r = (r + 1) & (N - 1);
         if (--len) InsertNode(r);
       }
     } while (len > 0);

@@ -12,7 +12,8 @@ namespace {
 
 std::unique_ptr<DATABASESATELLITETABLE> EuropeanSet() {
   auto db = std::make_unique<DATABASESATELLITETABLE>();
-  const std::pair<const char*, unsigned> sats[] = {{"Hotbird", 130}, {"Astra 1", 192}, {"Astra 3", 235}, {"Astra 2", 282}};
+  const std::pair<const char*, unsigned> sats[] = {
+      {"Hotbird", 130}, {"Astra 1", 192}, {"Astra 3", 235}, {"Astra 2", 282}};
   for (int s = 0; s < 4; ++s) {
     auto& sat = db->satellites[s];
     sat.name = sats[s].first;
@@ -40,7 +41,8 @@ struct Converted {
   Buffers buf;
   ModelToImageReport report;
   explicit Converted(const DATABASESATELLITETABLE& db, int listed = -1) {
-    report = ModelToImage(db, listed < 0 ? ListedSatelliteCount(db) : listed, *buf.image, *buf.names, *buf.channels);
+    report = ModelToImage(db, listed < 0 ? ListedSatelliteCount(db) : listed, *buf.image, *buf.names,
+                          *buf.channels);
   }
 };
 

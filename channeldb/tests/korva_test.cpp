@@ -33,7 +33,8 @@ Tp TransponderAt(const SatelliteImage& img, int s, int t) {
 
 std::vector<int> SymbolRateList(const SatelliteImage& img, int s) {
   std::vector<int> v;
-  for (int i = 0; i < 5; ++i) v.push_back(b::GetU16LE(img.bytes, il::Satellite(s) + il::kSymbolRateList + 2 * i));
+  for (int i = 0; i < 5; ++i)
+    v.push_back(b::GetU16LE(img.bytes, il::Satellite(s) + il::kSymbolRateList + 2 * i));
   return v;
 }
 
@@ -48,20 +49,27 @@ void SetTransponder(SatelliteImage& img, int s, int t, Tp tp) {
 
 // The rows the defaults must hold: east / identifier / DiSEqC / transponders, in slot order.
 const char* kExpectedRows =
-    "5/110/6/25 7/31/5/32 10/29/4/20 13/56/1/69 19/30/3/46 16/11/2/37 21/26/0/22 23/81/16/5 26/7/17/19 28/80/18/20 "
-    "28/27/0/18 30/8/20/4 31/130/21/20 36/28/0/22 40/52/0/1 42/131/22/33 45/23/0/1 48/24/0/13 53/53/0/1 55/58/0/1 "
-    "56/88/0/4 57/91/0/10 60/63/0/5 62/61/0/6 64/74/0/10 66/67/0/4 68/98/0/13 75/84/0/4 76/6/0/13 78/128/0/19 "
+    "5/110/6/25 7/31/5/32 10/29/4/20 13/56/1/69 19/30/3/46 16/11/2/37 21/26/0/22 23/81/16/5 26/7/17/19 "
+    "28/80/18/20 "
+    "28/27/0/18 30/8/20/4 31/130/21/20 36/28/0/22 40/52/0/1 42/131/22/33 45/23/0/1 48/24/0/13 53/53/0/1 "
+    "55/58/0/1 "
+    "56/88/0/4 57/91/0/10 60/63/0/5 62/61/0/6 64/74/0/10 66/67/0/4 68/98/0/13 75/84/0/4 76/6/0/13 "
+    "78/128/0/19 "
     "80/32/0/5 83/59/0/9 87/18/0/1 88/113/0/4 90/132/0/5 91/86/0/1 93/57/0/1 96/51/0/1 100/9/0/39 103/35/0/2 "
     "105/10/0/12 107/16/0/1 108/120/0/2 110/15/0/1 110/109/0/6 113/82/0/29 116/83/0/3 120/127/0/2 124/79/0/9 "
-    "125/17/0/1 128/78/0/13 130/85/0/1 134/4/0/8 138/5/0/2 140/50/0/1 144/116/0/1 145/49/0/1 146/0/0/10 148/87/0/1 "
+    "125/17/0/1 128/78/0/13 130/85/0/1 134/4/0/8 138/5/0/2 140/50/0/1 144/116/0/1 145/49/0/1 146/0/0/10 "
+    "148/87/0/1 "
     "150/76/0/1 154/77/0/5 156/95/0/3 158/114/0/1 160/94/0/7 162/115/0/1 166/100/0/19 169/97/0/26 174/73/0/3 "
     "177/66/0/1 180/65/0/9 185/117/0/2 221/104/0/4 223/48/0/1 225/103/0/2 227/38/0/2 229/102/0/7 231/126/0/8 "
     "233/42/0/1 235/40/0/1 237/36/0/9 241/22/0/13 241/19/0/1 243/106/0/14 247/112/0/1 248/2/0/3 250/21/0/1 "
     "252/3/0/6 255/54/0/1 257/43/0/16 259/46/0/7 261/39/0/6 263/124/0/15 265/41/0/1 267/125/0/2 269/37/0/16 "
-    "271/123/0/5 273/45/0/11 275/44/0/4 276/14/0/34 279/105/0/6 281/47/0/19 283/107/0/1 286/108/0/2 288/89/0/4 "
-    "290/12/0/27 295/13/0/10 298/20/0/4 302/101/0/24 304/75/0/4 307/69/0/3 310/71/0/7 315/96/24/9 317/99/0/29 "
+    "271/123/0/5 273/45/0/11 275/44/0/4 276/14/0/34 279/105/0/6 281/47/0/19 283/107/0/1 286/108/0/2 "
+    "288/89/0/4 "
+    "290/12/0/27 295/13/0/10 298/20/0/4 302/101/0/24 304/75/0/4 307/69/0/3 310/71/0/7 315/96/24/9 "
+    "317/99/0/29 "
     "319/92/0/24 322/121/15/15 325/60/0/6 328/72/12/21 330/55/14/28 332/64/13/14 335/62/0/1 338/93/0/73 "
-    "342/68/11/9 345/122/0/11 346/33/0/1 347/111/0/1 347/25/0/7 349/34/0/1 352/118/10/26 353/90/0/14 355/119/9/3 "
+    "342/68/11/9 345/122/0/11 346/33/0/1 347/111/0/1 347/25/0/7 349/34/0/1 352/118/10/26 353/90/0/14 "
+    "355/119/9/3 "
     "356/1/25/13 359/70/8/16 359/129/26/7";
 
 }  // namespace
@@ -137,7 +145,8 @@ TEST(KorvaSymbolRateList, MostFrequentFirstThenFirstAppearance) {
   };
   for (const auto& c : cases) {
     auto img = std::make_unique<SatelliteImage>();
-    for (std::size_t t = 0; t < c.rates.size(); ++t) SetTransponder(*img, 7, static_cast<int>(t), {11000, 0, c.rates[t], 3});
+    for (std::size_t t = 0; t < c.rates.size(); ++t)
+      SetTransponder(*img, 7, static_cast<int>(t), {11000, 0, c.rates[t], 3});
     korva::ComputeSymbolRateList(img->bytes, 7);
     EXPECT_EQ(SymbolRateList(*img, 7), c.expected);
   }
@@ -156,7 +165,8 @@ TEST_F(KorvaFile, MissingOrEmptyFileGivesDefaultsAndZeroTables) {
     ASSERT_EQ(buf.Load(path), buf.image->bytes.data());
     EXPECT_EQ(buf.image->bytes, defaults.image->bytes) << path;
     EXPECT_TRUE(std::all_of(buf.names->bytes.begin(), buf.names->bytes.end(), [](auto x) { return x == 0; }));
-    EXPECT_TRUE(std::all_of(buf.channels->bytes.begin(), buf.channels->bytes.end(), [](auto x) { return x == 0; }));
+    EXPECT_TRUE(
+        std::all_of(buf.channels->bytes.begin(), buf.channels->bytes.end(), [](auto x) { return x == 0; }));
   }
 }
 
@@ -269,7 +279,8 @@ TEST_F(KorvaFile, FailedSaveWritesNothingAndSaysWhy) {
   Buffers buf;
   DELVO_LoadDefaultData(buf.image->bytes.data());
   EXPECT_EQ(buf.Save(Path("no/such/dir/x.tpd")), KORVA_SAVE_CANNOT_CREATE);
-  EXPECT_EQ(DELVO_SaveNewData(nullptr, buf.image->bytes.data(), buf.names->bytes.data(), buf.channels->bytes.data()),
+  EXPECT_EQ(DELVO_SaveNewData(nullptr, buf.image->bytes.data(), buf.names->bytes.data(),
+                              buf.channels->bytes.data()),
             KORVA_SAVE_BAD_ARGUMENT);
   EXPECT_EQ(DELVO_SaveNewData(Path("x").c_str(), nullptr, nullptr, nullptr), KORVA_SAVE_BAD_ARGUMENT);
 
@@ -282,21 +293,23 @@ TEST_F(KorvaFile, FailedSaveWritesNothingAndSaysWhy) {
     for (int t = 0; t < 26; ++t)
       SetTransponder(*noisy.image, s, t, {static_cast<int>(next()), 1, static_cast<int>(next()), 2});
   EXPECT_EQ(noisy.Save(Path("keep.tpd")), KORVA_SAVE_PACKED_TOO_BIG);
-  EXPECT_EQ(korva::MeasureSave(noisy.image->bytes.data(), noisy.names->bytes.data(), noisy.channels->bytes.data())
-                .result,
-            KORVA_SAVE_PACKED_TOO_BIG);
+  EXPECT_EQ(
+      korva::MeasureSave(noisy.image->bytes.data(), noisy.names->bytes.data(), noisy.channels->bytes.data())
+          .result,
+      KORVA_SAVE_PACKED_TOO_BIG);
   // Random names and channels do not fit the outer block's room.
   Buffers crowded;
   DELVO_LoadDefaultData(crowded.image->bytes.data());
   for (auto& c : crowded.names->bytes) c = static_cast<std::uint8_t>(next());
   for (auto& c : crowded.channels->bytes) c = static_cast<std::uint8_t>(next());
   EXPECT_EQ(crowded.Save(Path("keep.tpd")), KORVA_SAVE_INNER_TOO_BIG);
-  EXPECT_EQ(
-      korva::MeasureSave(crowded.image->bytes.data(), crowded.names->bytes.data(), crowded.channels->bytes.data())
-          .result,
-      KORVA_SAVE_INNER_TOO_BIG);
+  EXPECT_EQ(korva::MeasureSave(crowded.image->bytes.data(), crowded.names->bytes.data(),
+                               crowded.channels->bytes.data())
+                .result,
+            KORVA_SAVE_INNER_TOO_BIG);
   EXPECT_EQ(ReadFile(Path("keep.tpd")), (std::vector<std::uint8_t>{1, 2, 3}));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1) << "no temporary file left behind";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1)
+      << "no temporary file left behind";
 }
 
 // Measuring tells the sizes a save then writes, and leaves what the next save carries over alone.
@@ -309,8 +322,8 @@ TEST_F(KorvaFile, MeasuringASaveTellsItsSizes) {
   WriteFile(Path("a.tpd"), file);
   loaded.Load(Path("a.tpd"));
 
-  const korva::SaveMeasure m =
-      korva::MeasureSave(loaded.image->bytes.data(), loaded.names->bytes.data(), loaded.channels->bytes.data());
+  const korva::SaveMeasure m = korva::MeasureSave(loaded.image->bytes.data(), loaded.names->bytes.data(),
+                                                  loaded.channels->bytes.data());
   EXPECT_EQ(m.result, KORVA_SAVE_OK);
   ASSERT_EQ(loaded.Save(Path("b.tpd")), KORVA_SAVE_OK);
   const std::vector<std::uint8_t> saved = ReadFile(Path("b.tpd"));
@@ -321,8 +334,8 @@ TEST_F(KorvaFile, MeasuringASaveTellsItsSizes) {
   EXPECT_EQ(orvane::bytes::GetU32LE(inner, 4), m.packedBytes);
 }
 
-// A save writes the file the user means: through links, keeping its mode and its links, never over a FIFO or a
-// read-only file, whatever the length of its name; and a load never waits on a FIFO.
+// A save writes the file the user means: through links, keeping its mode and its links, never over a FIFO or
+// a read-only file, whatever the length of its name; and a load never waits on a FIFO.
 TEST_F(KorvaFile, SaveWritesTheRealFileAndLoadOpensRegularFilesOnly) {
   namespace fs = std::filesystem;
   Buffers buf;
@@ -338,7 +351,8 @@ TEST_F(KorvaFile, SaveWritesTheRealFileAndLoadOpensRegularFilesOnly) {
   WriteFile(Path("private.tpd"), old);
   fs::permissions(Path("private.tpd"), fs::perms::owner_read | fs::perms::owner_write);
   WriteFile(Path("readonly.tpd"), old);
-  fs::permissions(Path("readonly.tpd"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(Path("readonly.tpd"),
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   WriteFile(Path("linked.tpd"), old);
   fs::create_hard_link(Path("linked.tpd"), Path("other-name.tpd"));
   ASSERT_EQ(::mkfifo(Path("fifo.tpd").c_str(), 0644), 0);
@@ -419,7 +433,7 @@ TEST_F(KorvaFile, CorruptFilesLoadWhatIsSound) {
   auto tooManyTps = packed;
   b::PutU32LE(tooManyTps, 784, 0xFFFFFFFF);
   auto outOfGrid = packed;
-  outOfGrid[788] = 200;  // first stored transponder names satellite slot 200
+  outOfGrid[788] = 200;       // first stored transponder names satellite slot 200
   outOfGrid[4788 + 1] = 130;  // second names transponder slot 130
   auto longInner = inner;
   longInner.resize(0xB000 + 5000, 0x77);  // decodes past the 45056-byte target
@@ -435,7 +449,13 @@ TEST_F(KorvaFile, CorruptFilesLoadWhatIsSound) {
 
   const Case cases[] = {
       {"L1 beyond its room", hugeL1, kAsSaved},
-      {"L2 beyond its room", [&] { auto in = inner; b::PutU32LE(in, 4, 0x7FFFFFFF); return withInner(in); }(), kAsSaved},
+      {"L2 beyond its room",
+       [&] {
+         auto in = inner;
+         b::PutU32LE(in, 4, 0x7FFFFFFF);
+         return withInner(in);
+       }(),
+       kAsSaved},
       {"inner stream longer than its target", withInner(longInner), kAsSaved},
       {"T above 4000", withPacked(tooManyTps), kSkipsSome},
       {"stored slots outside the grid", withPacked(outOfGrid), kSkipsSome},
@@ -448,8 +468,8 @@ TEST_F(KorvaFile, CorruptFilesLoadWhatIsSound) {
   for (const auto& c : cases) {
     WriteFile(Path("bad.tpd"), c.bytes);
     Buffers buf;
-    const auto report = korva::LoadFile(Path("bad.tpd").c_str(), buf.image->bytes.data(), buf.names->bytes.data(),
-                                        buf.channels->bytes.data());
+    const auto report = korva::LoadFile(Path("bad.tpd").c_str(), buf.image->bytes.data(),
+                                        buf.names->bytes.data(), buf.channels->bytes.data());
     switch (c.expect) {
       case kAsSaved:
         EXPECT_EQ(TransponderAt(*buf.image, 0, 0), (Tp{11111, 1, 22222, 2})) << c.what;

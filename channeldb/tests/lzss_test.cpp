@@ -5,15 +5,17 @@
 #include <cstdio>
 #include <string>
 
-#include "channeldb/reference/lzss_reference.h"
 #include "channeldb/reference/lzss_inputs.h"
+#include "channeldb/reference/lzss_reference.h"
 
 using orvane::lzss::Decode;
 using orvane::lzss::Encode;
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {
-Bytes Of(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes Of(const std::string& s) {
+  return Bytes(s.begin(), s.end());
+}
 
 Bytes RoundTrip(const Bytes& coded, std::size_t capacity) {
   Bytes out(capacity);
@@ -31,8 +33,8 @@ TEST(Lzss, KnownVectors) {
   } cases[] = {
       {"", {}},
       {"abc", {0x07, 0x61, 0x62, 0x63}},
-      {"abcabcabcabc", {0x07, 0x61, 0x62, 0x63, 0xEE, 0xF6}},          // ring position 4078, length 9
-      {std::string(20, ' '), {0x06, 0xDC, 0xFF, 0x20, 0x20}},          // position 4060, length 18
+      {"abcabcabcabc", {0x07, 0x61, 0x62, 0x63, 0xEE, 0xF6}},  // ring position 4078, length 9
+      {std::string(20, ' '), {0x06, 0xDC, 0xFF, 0x20, 0x20}},  // position 4060, length 18
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Encode(Of(c.input)), c.coded) << '"' << c.input << '"';
@@ -81,12 +83,13 @@ TEST(Lzss, DecoderStaysInsideItsOutput) {
   // A reference whose second byte is missing is dropped; so is a literal whose byte is missing.
   EXPECT_EQ(RoundTrip({0x00, 0xDC}, 64), Bytes{});
   EXPECT_EQ(RoundTrip({0x03, 'x'}, 64), Of("x"));
-  // Only positions 0 to 4077 start as spaces; the look-ahead area starts as zero. A reference wraps past 4095.
+  // Only positions 0 to 4077 start as spaces; the look-ahead area starts as zero. A reference wraps past
+  // 4095.
   EXPECT_EQ(RoundTrip({0x00, 0xFE, 0xF1}, 64), Bytes({0, 0, ' ', ' '})) << "positions 4094, 4095, 0, 1";
 }
 
-// AddressSanitizer cannot see memory accesses inside inline assembly: every ASan build (GCC or clang) must run
-// the portable walk; other x86-64 builds run the assembly.
+// AddressSanitizer cannot see memory accesses inside inline assembly: every ASan build (GCC or clang) must
+// run the portable walk; other x86-64 builds run the assembly.
 TEST(Lzss, BuildSaysWhichWalkItRuns) {
   bool asan = false;
 #if defined(__SANITIZE_ADDRESS__)

@@ -21,7 +21,8 @@ TEST(Positions, OtherSpellingsAndRefusals) {
   EXPECT_EQ(ParsePosition("30W"), 3300u);
   EXPECT_EQ(ParsePosition("19.2e"), 192u);
   EXPECT_EQ(ParsePosition("0.0W"), 0u);
-  for (const char* bad : {"", "E", "19.2", "19.22E", "-19.2E", "190.0E", "180.1W", "1 9E", "19.E", ".5E", "x"})
+  for (const char* bad :
+       {"", "E", "19.2", "19.22E", "-19.2E", "190.0E", "180.1W", "1 9E", "19.E", ".5E", "x"})
     EXPECT_FALSE(ParsePosition(bad).has_value()) << bad;
 }
 

@@ -30,7 +30,9 @@ inline Result Shell(const std::string& command) {
 }
 
 // orvane-cli with `args`.
-inline Result Cli(const std::string& args) { return Shell(std::string(ORVANE_CLI_PATH) + " " + args); }
+inline Result Cli(const std::string& args) {
+  return Shell(std::string(ORVANE_CLI_PATH) + " " + args);
+}
 
 // A test with a scratch working folder of its own, where orvane-cli runs; the encoder's parameter folder lies
 // inside it, empty at the start.
@@ -38,8 +40,8 @@ class ScratchFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir = std::filesystem::temp_directory_path() /
-          ("orvane-cli-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-           std::to_string(::getpid()));
+          ("orvane-cli-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+           "-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     ::setenv("ORVANE_WINDIR", (dir / "win").c_str(), 1);
   }

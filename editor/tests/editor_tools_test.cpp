@@ -1,4 +1,6 @@
 // The find bar, the CSV export and the comparison window, driven as a user would through their widgets.
+#include "editor/editor_tools.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,7 +19,6 @@
 #include "editor/database_files.h"
 #include "editor/database_report.h"
 #include "editor/editor_core.h"
-#include "editor/editor_tools.h"
 #include "editor/tests/test_databases.h"
 #include "ui/app_context.h"
 #include "ui/tests/qt_app.h"
@@ -64,7 +65,8 @@ class EditorTools : public ::testing::Test {
 };
 
 TEST_F(EditorTools, FindBarStepsThroughTheMatchesAndWraps) {
-  // Inside a dialog with a default button: Enter searches and Escape closes the bar, neither reaches the dialog.
+  // Inside a dialog with a default button: Enter searches and Escape closes the bar, neither reaches the
+  // dialog.
   QDialog window;
   auto* layout = new QVBoxLayout(&window);
   auto* defaultButton = new QPushButton("Save", &window);
@@ -167,7 +169,8 @@ TEST_F(EditorTools, CompareShowsTheReportForTheModelAgainstAFile) {
   orvane::editor::CompareWithDialog(app_, *db_, nullptr);
   ASSERT_EQ(shown, 1);
   const auto diff = orvane::editor::CompareDatabases(*db_, *other);
-  EXPECT_EQ(report.toStdString(), orvane::editor::DiffReport(*db_, *other, diff, "the editor", Path("other.tpd")));
+  EXPECT_EQ(report.toStdString(),
+            orvane::editor::DiffReport(*db_, *other, diff, "the editor", Path("other.tpd")));
   EXPECT_TRUE(summary.contains("the databases differ")) << summary.toStdString();
   EXPECT_TRUE(report.contains("Eutelsat 7B")) << report.toStdString();
 

@@ -35,7 +35,8 @@ std::string FirstWord(std::string_view line) {
   const auto begin = line.find_first_not_of(" \t");
   if (begin == std::string_view::npos) return {};
   const auto end = line.find_first_of(" \t", begin);
-  return std::string(line.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin));
+  return std::string(
+      line.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin));
 }
 
 bool ValidTimecode(const std::string& t) {
@@ -47,14 +48,17 @@ bool ValidTimecode(const std::string& t) {
 
 class LineReader {
  public:
-  LineReader(std::span<const std::string> lines, std::vector<std::string>* notes) : lines_(lines), notes_(notes) {}
+  LineReader(std::span<const std::string> lines, std::vector<std::string>* notes)
+      : lines_(lines), notes_(notes) {}
 
   std::string_view Line(int number) const {
     const auto i = static_cast<std::size_t>(number - 1);
     if (i < lines_.size()) return lines_[i];
     return encoder::kParameterLines[i];
   }
-  std::string_view BuiltIn(int number) const { return encoder::kParameterLines[static_cast<std::size_t>(number - 1)]; }
+  std::string_view BuiltIn(int number) const {
+    return encoder::kParameterLines[static_cast<std::size_t>(number - 1)];
+  }
 
   // The integer of a line when it is one of `accepted(v)`, else the built-in line's.
   template <typename Accept>
@@ -120,14 +124,22 @@ std::vector<std::string> SplitLines(std::string_view text) {
 
 Rational FrameRate(int code) {
   switch (code) {
-    case 1: return {24000, 1001};
-    case 2: return {24, 1};
-    case 4: return {30000, 1001};
-    case 5: return {30, 1};
-    case 6: return {50, 1};
-    case 7: return {60000, 1001};
-    case 8: return {60, 1};
-    default: return {25, 1};
+    case 1:
+      return {24000, 1001};
+    case 2:
+      return {24, 1};
+    case 4:
+      return {30000, 1001};
+    case 5:
+      return {30, 1};
+    case 6:
+      return {50, 1};
+    case 7:
+      return {60000, 1001};
+    case 8:
+      return {60, 1};
+    default:
+      return {25, 1};
   }
 }
 
@@ -187,7 +199,9 @@ EncoderSettings SettingsFromLines(std::span<const std::string> lines, std::vecto
   return s;
 }
 
-EncoderSettings BuiltInSettings() { return SettingsFromLines({}); }
+EncoderSettings BuiltInSettings() {
+  return SettingsFromLines({});
+}
 
 std::optional<std::vector<std::uint16_t>> ReadQuantMatrix(const std::string& path) {
   std::ifstream in(path);

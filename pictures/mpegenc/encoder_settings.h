@@ -25,11 +25,11 @@ struct EncoderSettings {
   std::string non_intra_matrix_file = "-";
   std::string timecode = "00:00:00:00";  // hh:mm:ss:ff of the GOP header
   int gop_size = 12;                     // N
-  int ip_distance = 3;                   // M: max_b_frames = M - 1 (no effect on one frame, kept for the header)
-  int aspect_ratio_information = 2;      // 1 square pels, 2 4:3, 3 16:9, 4 2.21:1 display
-  int frame_rate_code = 3;               // 1..8 as MPEG-2 numbers them
-  double bit_rate = 5000000.0;           // used until a bit rate is set through the call
-  int vbv_buffer_size = 112;             // units of 16,384 bits
+  int ip_distance = 3;               // M: max_b_frames = M - 1 (no effect on one frame, kept for the header)
+  int aspect_ratio_information = 2;  // 1 square pels, 2 4:3, 3 16:9, 4 2.21:1 display
+  int frame_rate_code = 3;           // 1..8 as MPEG-2 numbers them
+  double bit_rate = 5000000.0;       // used until a bit rate is set through the call
+  int vbv_buffer_size = 112;         // units of 16,384 bits
   int low_delay = 0;
   int profile = 4;  // 5 Simple, 4 Main, 1 High; the scalable profiles 3 and 2 become Main
   int level = 8;    // 8 Main, 6 High 1440, 4 High; Low (10) cannot hold 704 x 576 and becomes Main
@@ -54,7 +54,8 @@ struct EncoderSettings {
 
 // `lines`: the file's lines without line ends (fewer than 55: the rest are built in). `notes` receives one
 // sentence per line that was replaced or mapped.
-EncoderSettings SettingsFromLines(std::span<const std::string> lines, std::vector<std::string>* notes = nullptr);
+EncoderSettings SettingsFromLines(std::span<const std::string> lines,
+                                  std::vector<std::string>* notes = nullptr);
 
 // The built-in file.
 EncoderSettings BuiltInSettings();

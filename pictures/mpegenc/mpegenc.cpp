@@ -58,8 +58,9 @@ StillEncoder& EncoderForFile(State& st) {
   if (st.encoder && st.text == text) return *st.encoder;
 
   std::vector<std::string> notes;
-  const EncoderSettings settings = text ? orvane::mpegenc::SettingsFromLines(orvane::mpegenc::SplitLines(*text), &notes)
-                                        : orvane::mpegenc::BuiltInSettings();
+  const EncoderSettings settings =
+      text ? orvane::mpegenc::SettingsFromLines(orvane::mpegenc::SplitLines(*text), &notes)
+           : orvane::mpegenc::BuiltInSettings();
   for (const auto& n : notes) std::fprintf(stderr, "MPEG-2 encoder: parameter file %s\n", n.c_str());
   st.encoder.reset();
   st.encoder = std::make_unique<StillEncoder>(settings);
@@ -90,7 +91,8 @@ void MPEGRAWBUF2ENC(const uint8_t* rawFrame, int32_t frameLength, uint8_t* outpu
   try {
     StillEncoder& encoder = EncoderForFile(st);
     info.parameters_from_file = st.text ? 1 : 0;
-    const std::int64_t rate = st.bit_rate ? *st.bit_rate : static_cast<std::int64_t>(encoder.settings().bit_rate);
+    const std::int64_t rate =
+        st.bit_rate ? *st.bit_rate : static_cast<std::int64_t>(encoder.settings().bit_rate);
     encoder.SetFrame({rawFrame, static_cast<std::size_t>(MPEG_FRAME_LENGTH)});
     const auto r = encoder.EncodeToTarget(rate, MPEG_OUTPUT_BUFFER_SIZE);
     info.target = static_cast<int32_t>(r.target);

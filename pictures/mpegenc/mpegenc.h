@@ -4,8 +4,8 @@
  * ~/.config/orvane). The file is read at every encode; when it is missing or unreadable the program's own 55
  * lines are used (said once on stderr), and a line that cannot be used takes that line's built-in value.
  *
- * Size: one frame's share of a stream at the set bit rate, bit rate / (8 x frame rate) bytes (bit rate / 200 at
- * 25 frames/s: 2,000,000 bit/s -> 10,000 bytes), is the target. The stream fills the target from below as
+ * Size: one frame's share of a stream at the set bit rate, bit rate / (8 x frame rate) bytes (bit rate / 200
+ * at 25 frames/s: 2,000,000 bit/s -> 10,000 bytes), is the target. The stream fills the target from below as
  * closely as the encoder finds, mixing two neighbouring quantisers row by row, with the coefficient levels
  * chosen by rounding or by trellis, whichever leaves less luma error; when even the coarsest quantiser gives
  * more, that stream is returned so that the caller's own limit decides.
@@ -46,16 +46,16 @@ extern "C" {
 
 /* What the last MPEGRAWBUF2ENC call did. */
 typedef struct MpegEncodeInfo {
-  int32_t status;             /* MPEG_STATUS_* */
-  int32_t length;             /* the length the call stored */
-  int32_t target;             /* bytes aimed at */
-  int32_t bit_rate;           /* bit rate used (after the clamp) and written in the sequence header */
-  int32_t buffer_size;        /* MPEG_OUTPUT_BUFFER_SIZE */
-  int32_t coarse_quantiser;   /* quantiser_scale_code of most rows (1..31) */
-  int32_t coarse_rows;        /* of the 36 macroblock rows */
-  int32_t fine_quantiser;     /* the next finer code, or 0 when one code serves the whole frame */
+  int32_t status;           /* MPEG_STATUS_* */
+  int32_t length;           /* the length the call stored */
+  int32_t target;           /* bytes aimed at */
+  int32_t bit_rate;         /* bit rate used (after the clamp) and written in the sequence header */
+  int32_t buffer_size;      /* MPEG_OUTPUT_BUFFER_SIZE */
+  int32_t coarse_quantiser; /* quantiser_scale_code of most rows (1..31) */
+  int32_t coarse_rows;      /* of the 36 macroblock rows */
+  int32_t fine_quantiser;   /* the next finer code, or 0 when one code serves the whole frame */
   int32_t fine_rows;
-  int32_t encodes;            /* encodes tried in the search */
+  int32_t encodes;              /* encodes tried in the search */
   int32_t parameters_from_file; /* 1: the parameter file was read; 0: the built-in lines were used */
 } MpegEncodeInfo;
 

@@ -64,7 +64,9 @@ const std::array<std::string_view, kParameterLineCount> kParameterLines = {
     "1 1 3  3  /* B2: back_hor_f_code back_vert_f_code search_width/height */",
 };
 
-std::string ParameterFilePath() { return platform::WindowsDirectory() + "/" + std::string(kParameterFileName); }
+std::string ParameterFilePath() {
+  return platform::WindowsDirectory() + "/" + std::string(kParameterFileName);
+}
 
 std::string ParameterFileText() {
   std::string text;

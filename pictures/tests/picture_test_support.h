@@ -54,8 +54,8 @@ inline std::vector<std::uint8_t> MakeJpeg(int width, int height, int components,
 }
 
 inline void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 struct TempDir {
@@ -101,9 +101,10 @@ struct FakeEncoder : orvane::pictures::Encoder {
   }
 };
 
-#define REQUIRE_FIXTURES(dir)                                                                        \
-  const std::string dir = picture_test::FixturePictures();                                           \
-  if (dir.empty()) GTEST_SKIP() << "the shared fixture photographs (../shared/fixtures/pictures) are " \
-                                   "not beside this checkout"
+#define REQUIRE_FIXTURES(dir)                                                         \
+  const std::string dir = picture_test::FixturePictures();                            \
+  if (dir.empty())                                                                    \
+  GTEST_SKIP() << "the shared fixture photographs (../shared/fixtures/pictures) are " \
+                  "not beside this checkout"
 
 }  // namespace picture_test

@@ -1,7 +1,5 @@
 #include "shell/encoder_parameter_file.h"
 
-#include "common/windows_dir.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+
+#include "common/windows_dir.h"
 
 namespace fs = std::filesystem;
 namespace enc = orvane::encoder;

@@ -31,8 +31,8 @@ TEST(DataAreaMerge, EverySubsetOfFlags) {
   struct Range {
     std::size_t begin, end;
   };
-  const Range ranges[4] = {{0x20008, 0x20008 + 18432}, {0x24808, 0x24808 + 23552}, {0x2A408, 0x2A408 + 23552},
-                           {0x30000, 0x40000}};
+  const Range ranges[4] = {
+      {0x20008, 0x20008 + 18432}, {0x24808, 0x24808 + 23552}, {0x2A408, 0x2A408 + 23552}, {0x30000, 0x40000}};
   for (unsigned mask = 0; mask < 16; ++mask) {
     MergeSources set{};
     for (int s = 0; s < 4; ++s)
@@ -42,7 +42,8 @@ TEST(DataAreaMerge, EverySubsetOfFlags) {
     for (std::size_t i = 0; i < area.size(); ++i) {
       std::uint8_t want = fetched[i];
       for (int s = 0; s < 4; ++s)
-        if ((mask & (1u << s)) && i >= ranges[s].begin && i < ranges[s].end) want = sources[s][i - ranges[s].begin];
+        if ((mask & (1u << s)) && i >= ranges[s].begin && i < ranges[s].end)
+          want = sources[s][i - ranges[s].begin];
       ASSERT_EQ(area[i], want) << "flags " << mask << " at " << std::hex << i;
     }
   }
@@ -86,8 +87,8 @@ class SatTpFileTest : public ::testing::Test {
   std::string Make(std::size_t size) {
     const auto p = (dir / ("f" + std::to_string(size))).string();
     const auto bytes = Pattern(size, 9);
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                             static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return p;
   }
   fs::path dir;

@@ -10,8 +10,8 @@
 #include <optional>
 #include <thread>
 
-#include "transfer/sim_process.h"
 #include "transfer/port_transfer_host.h"
+#include "transfer/sim_process.h"
 
 using namespace orvane::transfer;
 using orvane::serial::TComm32;

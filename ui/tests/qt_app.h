@@ -1,6 +1,7 @@
-// One QApplication for all window tests of a binary (offscreen platform, set by ctest), in a scratch home: the
-// settings the windows remember, the backups folder and the parameter folder lie in a temporary folder of the
-// binary's own, so that no test reads or writes the user's. (QSettings takes its folder once per process.)
+// One QApplication for all window tests of a binary (offscreen platform, set by ctest), in a scratch home:
+// the settings the windows remember, the backups folder and the parameter folder lie in a temporary folder of
+// the binary's own, so that no test reads or writes the user's. (QSettings takes its folder once per
+// process.)
 #pragma once
 
 #include <QApplication>

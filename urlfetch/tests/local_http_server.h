@@ -37,7 +37,14 @@ inline int ClosedPort() {
 
 class LocalHttpServer {
  public:
-  enum class Behaviour { kAnswer, kSilent, kCloseAtOnce, kCutBody, kDrip, kRaw };  // kRaw: the body alone, as the whole answer
+  enum class Behaviour {
+    kAnswer,
+    kSilent,
+    kCloseAtOnce,
+    kCutBody,
+    kDrip,
+    kRaw
+  };  // kRaw: the body alone, as the whole answer
   struct Route {
     Route(int s = 200, std::string b = {}, std::string loc = {}, Behaviour how = Behaviour::kAnswer)
         : status(s), body(std::move(b)), location(std::move(loc)), behaviour(how) {}

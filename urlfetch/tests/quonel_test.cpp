@@ -44,7 +44,6 @@ struct Call {
   std::string Text() const { return std::string(buffer.get()); }
 };
 
-
 class OpenUrlTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {

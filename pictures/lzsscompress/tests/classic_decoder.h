@@ -7,4 +7,5 @@
 #include <cstdint>
 #include <vector>
 
-std::vector<std::uint8_t> ClassicLzssDecode(const std::vector<std::uint8_t>& coded, std::uint8_t unwritten = 0);
+std::vector<std::uint8_t> ClassicLzssDecode(const std::vector<std::uint8_t>& coded,
+                                            std::uint8_t unwritten = 0);

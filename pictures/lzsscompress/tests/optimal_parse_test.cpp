@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <string>
 
-#include "channeldb/reference/lzss_reference.h"
 #include "channeldb/reference/lzss_inputs.h"
+#include "channeldb/reference/lzss_reference.h"
 #include "classic_decoder.h"
 
 using Bytes = std::vector<std::uint8_t>;
@@ -15,14 +15,18 @@ using orvane::lzsscompress::EncodeInto;
 
 namespace {
 
-Bytes Of(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes Of(const std::string& s) {
+  return Bytes(s.begin(), s.end());
+}
 
 Bytes Cat(Bytes a, const Bytes& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
 
-Bytes Twice(const Bytes& block) { return Cat(block, block); }
+Bytes Twice(const Bytes& block) {
+  return Cat(block, block);
+}
 
 // Random bytes from a small alphabet: many matches of every length, and many choices between them.
 Bytes FewSymbols(std::size_t n, const std::string& alphabet, std::uint32_t seed) {

@@ -95,9 +95,9 @@ TEST(EncoderSettings, EachLineIsReadOnItsOwnAndFallsBackAlone) {
 
 TEST(EncoderSettings, ChromaAndDcFollowTheHighProfileAndShortFilesEndBuiltIn) {
   auto lines = BuiltInLines();
-  lines[22] = "1";  // High
-  lines[25] = "3";  // 4:4:4
-  lines[32] = "3";  // 11-bit DC
+  lines[22] = "1";   // High
+  lines[25] = "3";   // 4:4:4
+  lines[32] = "3";   // 11-bit DC
   lines.resize(20);  // the rest of the file is missing
   const EncoderSettings s = orvane::mpegenc::SettingsFromLines(lines);
   EXPECT_EQ(s.profile, 4) << "line 23 was cut off";

@@ -1,5 +1,6 @@
 #include "pictures/mpegenc/tests/stream_probe.h"
 
+#include <jpeglib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,8 +13,6 @@
 #include <fstream>
 #include <random>
 #include <sstream>
-
-#include <jpeglib.h>
 
 #include "pictures/mpegenc/encoder_settings.h"
 
@@ -58,8 +57,9 @@ Headers ParseHeaders(std::span<const std::uint8_t> s) {
       h.vbv_buffer_size = b.I(10);
       b.I(1);
       h.load_intra_matrix = b.I(1);
-      if (h.load_intra_matrix) b.Get(32), b.Get(32), b.Get(32), b.Get(32), b.Get(32), b.Get(32), b.Get(32),
-          b.Get(32), b.Get(32), b.Get(32), b.Get(32), b.Get(32), b.Get(32), b.Get(32), b.Get(32), b.Get(32);
+      if (h.load_intra_matrix)
+        b.Get(32), b.Get(32), b.Get(32), b.Get(32), b.Get(32), b.Get(32), b.Get(32), b.Get(32), b.Get(32),
+            b.Get(32), b.Get(32), b.Get(32), b.Get(32), b.Get(32), b.Get(32), b.Get(32);
       h.load_non_intra_matrix = b.I(1);
     } else if (code == 0xB5) {
       const int id = b.I(4);
@@ -137,7 +137,9 @@ TempFile::TempFile(std::span<const std::uint8_t> bytes, const std::string& suffi
   ::close(fd);
 }
 
-TempFile::~TempFile() { std::remove(path_.c_str()); }
+TempFile::~TempFile() {
+  std::remove(path_.c_str());
+}
 
 std::optional<std::string> Run(const std::string& command) {
   FILE* p = popen(command.c_str(), "r");
@@ -150,7 +152,9 @@ std::optional<std::string> Run(const std::string& command) {
   return out;
 }
 
-bool HaveTool(const std::string& name) { return Run("command -v " + name + " >/dev/null 2>&1").has_value(); }
+bool HaveTool(const std::string& name) {
+  return Run("command -v " + name + " >/dev/null 2>&1").has_value();
+}
 
 std::map<std::string, std::string> Probe(const std::string& path) {
   std::map<std::string, std::string> fields;
@@ -159,11 +163,16 @@ std::map<std::string, std::string> Probe(const std::string& path) {
   std::istringstream in(*out);
   std::string line, section;
   while (std::getline(in, line)) {
-    if (line == "[STREAM]") section = "stream.";
-    else if (line == "[FRAME]") section = "frame.";
-    else if (line == "[SIDE_DATA]") section += "side.";
-    else if (line == "[/SIDE_DATA]") section = section.substr(0, section.size() - 5);
-    else if (auto eq = line.find('='); eq != std::string::npos) fields.emplace(section + line.substr(0, eq), line.substr(eq + 1));
+    if (line == "[STREAM]")
+      section = "stream.";
+    else if (line == "[FRAME]")
+      section = "frame.";
+    else if (line == "[SIDE_DATA]")
+      section += "side.";
+    else if (line == "[/SIDE_DATA]")
+      section = section.substr(0, section.size() - 5);
+    else if (auto eq = line.find('='); eq != std::string::npos)
+      fields.emplace(section + line.substr(0, eq), line.substr(eq + 1));
   }
   return fields;
 }
@@ -177,8 +186,8 @@ std::optional<std::vector<std::uint8_t>> Decode(const std::string& path, const s
 std::vector<std::uint8_t> Luma601(std::span<const std::uint8_t> rgb) {
   std::vector<std::uint8_t> y(rgb.size() / 3);
   for (std::size_t i = 0; i < y.size(); ++i)
-    y[i] = static_cast<std::uint8_t>(
-        std::lround(16.0 + (65.481 * rgb[i * 3] + 128.553 * rgb[i * 3 + 1] + 24.966 * rgb[i * 3 + 2]) / 255.0));
+    y[i] = static_cast<std::uint8_t>(std::lround(
+        16.0 + (65.481 * rgb[i * 3] + 128.553 * rgb[i * 3 + 1] + 24.966 * rgb[i * 3 + 2]) / 255.0));
   return y;
 }
 
@@ -198,7 +207,8 @@ std::vector<std::uint8_t> DetailedFrame() {
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x) {
       std::uint8_t* p = &f[(static_cast<std::size_t>(y) * kWidth + x) * 3];
-      const double t = 127 + 60 * std::sin(x * 0.05) * std::cos(y * 0.031) + 40 * std::sin((x + 2 * y) * 0.27);
+      const double t =
+          127 + 60 * std::sin(x * 0.05) * std::cos(y * 0.031) + 40 * std::sin((x + 2 * y) * 0.27);
       const int tex = static_cast<int>(rng() % 25) - 12;
       const bool block = ((x / 88) + (y / 72)) % 2 == 0;
       p[0] = static_cast<std::uint8_t>(std::clamp(t + tex + (block ? 30 : -30), 0.0, 255.0));
@@ -266,7 +276,9 @@ std::optional<std::vector<std::uint8_t>> LoadJpegFrame(const std::string& path) 
   for (std::size_t y = 0; y < static_cast<std::size_t>(kHeight); ++y)
     for (std::size_t x = 0; x < static_cast<std::size_t>(kWidth); ++x) {
       const std::size_t sx = x * w / kWidth, sy = y * h / kHeight;
-      for (int c = 0; c < 3; ++c) frame[(y * kWidth + x) * 3 + static_cast<std::size_t>(c)] = pixels[(sy * w + sx) * 3 + static_cast<std::size_t>(c)];
+      for (int c = 0; c < 3; ++c)
+        frame[(y * kWidth + x) * 3 + static_cast<std::size_t>(c)] =
+            pixels[(sy * w + sx) * 3 + static_cast<std::size_t>(c)];
     }
   return frame;
 }

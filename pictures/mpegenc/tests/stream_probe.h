@@ -47,7 +47,8 @@ class TempFile {
 std::optional<std::string> Run(const std::string& command);
 bool HaveTool(const std::string& name);
 
-// key=value lines of `ffprobe -show_streams -show_frames`, sections prefixed ("stream.profile", "frame.pict_type").
+// key=value lines of `ffprobe -show_streams -show_frames`, sections prefixed ("stream.profile",
+// "frame.pict_type").
 std::map<std::string, std::string> Probe(const std::string& path);
 
 // The decoded frames as planar YUV 4:2:0 (or 4:2:2 when asked) or packed RGB, by ffmpeg.
