@@ -3,7 +3,7 @@ JOBS ?= 2
 FUZZ_SECONDS ?= 600
 FUZZ_SMOKE_SECONDS ?= 20
 
-.PHONY: all deps build run test test-default test-asan test-tsan test-fuzz fuzz bench lint clean
+.PHONY: all deps build run test test-format test-default test-tidy test-asan test-tsan test-fuzz fuzz bench lint clean
 
 all: build
 
@@ -17,12 +17,22 @@ build: deps
 run: build
 	@bash scripts/run.sh
 
-test: deps test-default test-asan test-tsan test-fuzz
+test: deps test-format test-default test-tidy test-asan test-tsan test-fuzz
+
+# Every C and C++ file laid out as .clang-format says (scripts/format.sh lays them out).
+test-format:
+	bash scripts/format.sh --check
 
 test-default:
 	cmake --preset default
 	cmake --build --preset default -j $(JOBS)
 	ctest --preset default
+
+# clang-tidy over the production sources of the normal build; any finding fails.
+test-tidy:
+	cmake --preset default
+	cmake --build --preset default -j $(JOBS)
+	TIDY_JOBS=$(JOBS) bash scripts/tidy.sh
 
 test-asan:
 	cmake --preset asan
@@ -49,9 +59,8 @@ fuzz: deps
 bench: build
 	@bash scripts/bench.sh
 
-# The repository's .clang-tidy over every C++ source of the default build (not part of make test).
-lint: build
-	clang-tidy -p build/default --quiet $$(git ls-files '*.cpp' | grep -v '^fuzz/')
+# The layout check and clang-tidy alone (both are part of make test).
+lint: deps test-format test-tidy
 
 clean:
 	rm -rf build

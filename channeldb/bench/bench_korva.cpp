@@ -9,19 +9,11 @@
 
 #include "channeldb/include/korva.h"
 #include "channeldb/records.h"
+#include "common/bench_timing.h"
 
 namespace {
-using Clock = std::chrono::steady_clock;
-
-double BestSeconds(int runs, const std::function<void()>& f) {
-  double best = 1e9;
-  for (int i = 0; i < runs; ++i) {
-    const auto t0 = Clock::now();
-    f();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
-  }
-  return best;
-}
+using orvane::bench::BestSeconds;
+using orvane::bench::Clock;
 
 // A full database: 156 named satellites, 3999 transponders, 400 channels.
 std::unique_ptr<DATABASESATELLITETABLE> FullDatabase() {

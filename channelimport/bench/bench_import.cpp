@@ -20,6 +20,7 @@
 #include "channelimport/bench/synthetic_sources.h"
 #include "channelimport/channel_sources.h"
 #include "channelimport/merge.h"
+#include "common/bench_timing.h"
 #include "common/heap_peak.h"
 #include "editor/database_report.h"
 
@@ -93,14 +94,9 @@ void MeasureMerge(const std::vector<SourceFile>& files) {
       ms.push_back(t);
       peak = std::max(peak, PeakMiB());
     }
-    double Median() {
-      std::sort(ms.begin(), ms.end());
-      return ms[ms.size() / 2];
-    }
+    double Median() const { return orvane::bench::Median(ms); }
   } plan, again, report, apply;
-  auto since = [](std::chrono::steady_clock::time_point t0) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-  };
+  const auto since = orvane::bench::MsSince;
   ci::ImportPlan reused = ci::PlanImport(*model, files, {});
   for (int run = 0; run < kRuns; ++run) {
     ResetPeak();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/bench_timing.h"
 #include "common/bytes.h"
 #include "pictures/bench/bench_support.h"
 #include "pictures/library_encoder.h"
@@ -26,14 +27,8 @@ constexpr int kRuns = 7;
 constexpr int kBrightness = 30;  // the upload window's default
 constexpr pics::PictureKind kKind = pics::PictureKind::Opening;
 
-double Ms(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using orvane::bench::Median;
+using orvane::bench::MsSince;
 
 }  // namespace
 
@@ -59,7 +54,7 @@ int main() {
       for (int r = 0; r < kRuns; ++r) {
         const auto t0 = std::chrono::steady_clock::now();
         set.Load(kKind, file.string());
-        loads.push_back(Ms(t0));
+        loads.push_back(MsSince(t0));
       }
     } catch (const std::exception& e) {
       std::printf("%-40s %s\n", file.filename().c_str(), e.what());
@@ -79,11 +74,11 @@ int main() {
       for (int r = 0; r < kRuns; ++r) {
         const auto t0 = std::chrono::steady_clock::now();
         result = set.Set(kKind, {file.string(), kBrightness, rate}, [] { return true; });
-        const double setMs = Ms(t0);
+        const double setMs = MsSince(t0);
         const auto t1 = std::chrono::steady_clock::now();
         if (result.outcome == pics::SetOutcome::Success)
           pics::DecodeStream(pics::SlotStream(set.Slot(kKind), kKind));
-        const double viewMs = Ms(t1);
+        const double viewMs = MsSince(t1);
         sets.push_back(setMs);
         views.push_back(viewMs);
         both.push_back(setMs + viewMs);

@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 
+#include "common/bench_timing.h"
 #include "editor/EditSatelliteTransponder.h"
 #include "editor/database_files.h"
 #include "editor/list_box.h"
@@ -23,13 +24,11 @@
 #include "ui/app_context.h"
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using orvane::bench::Clock;
 
 namespace {
 
-double Ms(Clock::time_point from) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
-}
+using orvane::bench::MsSince;
 
 void FillFullDatabase(DATABASESATELLITETABLE& db) {
   std::uint32_t seed = 12345;
@@ -59,7 +58,7 @@ void Report(const char* name, int runs, const std::function<void()>& prepare,
     prepare();
     const auto start = Clock::now();
     command();
-    times.push_back(Ms(start));
+    times.push_back(MsSince(start));
   }
   const double first = times.front();
   std::sort(times.begin(), times.end());
@@ -67,10 +66,7 @@ void Report(const char* name, int runs, const std::function<void()>& prepare,
               times[times.size() / 2], times.back(), first, runs);
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using orvane::bench::Median;
 
 // A command that makes one undoable step: the time of the command itself (its undo bookkeeping included),
 // of the undo and of the redo, medians and maxima over `runs`, and the bytes the step keeps.
@@ -84,7 +80,7 @@ void ReportStep(const char* name, int runs, const std::function<void()>& prepare
     stack.clear();
     auto start = Clock::now();
     command();
-    doing.push_back(Ms(start));
+    doing.push_back(MsSince(start));
     if (stack.count() != 1) {
       std::printf("%-40s made %d steps instead of one\n", name, stack.count());
       return;
@@ -92,10 +88,10 @@ void ReportStep(const char* name, int runs, const std::function<void()>& prepare
     bytes = held();
     start = Clock::now();
     stack.undo();
-    undoing.push_back(Ms(start));
+    undoing.push_back(MsSince(start));
     start = Clock::now();
     stack.redo();
-    redoing.push_back(Ms(start));
+    redoing.push_back(MsSince(start));
   }
   auto max = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
   std::printf("%-40s do %7.2f (max %7.2f)  undo %7.2f (max %7.2f)  redo %7.2f (max %7.2f) ms  keeps %9zu B\n",
@@ -124,7 +120,7 @@ int main(int argc, char** argv) {
   auto* main = &windows.Get<TfrmIRDTool>();
   main->show();
   QApplication::processEvents();
-  std::printf("%-44s %8.2f ms\n", "start-up to the main window shown", Ms(processStart));
+  std::printf("%-44s %8.2f ms\n", "start-up to the main window shown", MsSince(processStart));
 
   auto* editor = &windows.Get<TfrmEditSatTP>();
   auto& program = context.program();
@@ -300,7 +296,7 @@ int main(int argc, char** argv) {
     stack.setClean();
     const auto start = Clock::now();
     for (int i = 0; i < 100; ++i) step(i);
-    const double ms = Ms(start);
+    const double ms = MsSince(start);
     std::printf("%-52s %3d steps  %8.2f MiB  (%.0f ms for all)\n", name, stack.count(),
                 static_cast<double>(editor->UndoHistoryBytes()) / (1024.0 * 1024.0), ms);
   };

@@ -10,20 +10,12 @@
 #include "channeldb/lzss.h"
 #include "channeldb/reference/lzss_inputs.h"
 #include "channeldb/reference/lzss_reference.h"
+#include "common/bench_timing.h"
 #include "pictures/lzsscompress/lzsscompress.h"
 
 namespace {
-using Clock = std::chrono::steady_clock;
-
-double BestSeconds(int runs, const std::function<void()>& f) {
-  double best = 1e9;
-  for (int i = 0; i < runs; ++i) {
-    const auto t0 = Clock::now();
-    f();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
-  }
-  return best;
-}
+using orvane::bench::BestSeconds;
+using orvane::bench::Clock;
 
 void BenchLzss() {
   constexpr std::size_t kSize = 2 * 1024 * 1024;
