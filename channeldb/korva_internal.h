@@ -41,7 +41,9 @@ constexpr std::size_t Position(int s) {
   return kPositions + 2 * static_cast<std::size_t>(s);
 }
 static_assert(kTpData + kTransponderRoom * kTpDataSize == kSymbolRateLists);
-static_assert(kSymbolRateLists + kSatelliteSlots * 10 == kEndMarker);
+static_assert(kSymbolRateLists +
+                  static_cast<std::size_t>(kSatelliteSlots) * image_layout::kSymbolRateListEntries * 2 ==
+              kEndMarker);
 static_assert(kEndMarker + 4 == kSize);
 }  // namespace packed_layout
 
@@ -63,6 +65,8 @@ struct DefaultSatelliteRow {
   std::uint8_t diseqc;
   std::uint8_t transponders;
 };
+// NOLINTNEXTLINE(clang-analyzer-optin.performance.Padding): the fields in the order of the generated table's
+// columns (data/ writes its rows positionally); the 2 bytes per row are not worth a second order.
 struct DefaultTransponder {
   std::uint16_t frequency;
   std::uint8_t polarity;

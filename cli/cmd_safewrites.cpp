@@ -110,7 +110,9 @@ int Restore(const std::vector<std::string>& args) {
   });
 }
 
+// NOLINTNEXTLINE(cert-err58-cpp): registered at start-up, where a failure ends the program anyway
 orvane::cli::Registrar backup({"backup", "save the receiver's whole data area as a new dated file", Backup});
+// NOLINTNEXTLINE(cert-err58-cpp): registered at start-up, where a failure ends the program anyway
 orvane::cli::Registrar restore({"restore",
                                 "send a data area file's channel data and pictures to the receiver",
                                 Restore});

@@ -24,7 +24,7 @@ namespace ci = orvane::channelimport;
 
 namespace {
 
-const QString kCaption = QStringLiteral("Import");
+constexpr const char* kCaption = "Import";
 constexpr int kWidth = 960;
 constexpr int kHeight = 680;
 

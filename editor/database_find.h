@@ -46,6 +46,8 @@ struct FindMatch {
   int satellite = -1;
   int transponder = -1;
   int channel = -1;
+  // The check reads the `< 0` the compiler writes for a defaulted <=> as a null pointer constant.
+  // NOLINTNEXTLINE(modernize-use-nullptr): a false finding, see above
   auto operator<=>(const FindMatch&) const = default;
 };
 

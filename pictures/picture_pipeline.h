@@ -22,7 +22,7 @@ namespace orvane::pictures {
 inline constexpr int kFrameWidth = 704;
 inline constexpr int kFrameHeight = 576;
 inline constexpr int kBytesPerPixel = 3;
-inline constexpr std::size_t kRowBytes = kFrameWidth * kBytesPerPixel;                // 2112, no padding
+inline constexpr std::size_t kRowBytes = std::size_t{kFrameWidth} * kBytesPerPixel;   // 2112, no padding
 inline constexpr std::size_t kFrameBytes = kRowBytes * kFrameHeight;                  // 1,216,512
 inline constexpr std::size_t kFramePixels = std::size_t{kFrameWidth} * kFrameHeight;  // 405,504
 

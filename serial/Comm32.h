@@ -20,6 +20,8 @@
 namespace orvane::serial {
 
 // The enumerations keep the names a window definition stores.
+// NOLINTBEGIN(bugprone-reserved-identifier): those stored names have double and leading underscores; they
+// stay as they are, inside this namespace and enumerations, where they meet no name of the implementation.
 enum TCommPorts : std::uint8_t {
   COM__1 = 0,
   COM__2,
@@ -205,6 +207,7 @@ enum TControlCode : std::uint8_t {
   _1E_RS__Record_Separator,
   _1F_US__Unit_Separator,
 };
+// NOLINTEND(bugprone-reserved-identifier)
 
 inline constexpr int kReadBlockSize = 16384;          // one read takes at most this many bytes
 inline constexpr int kReadIntervalMs = 10;            // a read ends this long after the last byte of a burst

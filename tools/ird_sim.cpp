@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <map>
 #include <optional>
 #include <string>
@@ -588,9 +589,7 @@ class Receiver {
   std::vector<std::uint8_t> area_;
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   Options o;
   if (!ParseArgs(argc, argv, o)) return 2;
   if (o.exitWithParent) {
@@ -621,4 +620,15 @@ int main(int argc, char** argv) {
   receiver.Run();
   if (!o.link.empty()) ::unlink(o.link.c_str());
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "ird-sim: %s\n", e.what());
+    return 1;
+  }
 }

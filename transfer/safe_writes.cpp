@@ -99,7 +99,7 @@ std::string WriteBackup(const std::string& folder, std::span<const std::uint8_t>
   std::tm local{};
   localtime_r(&when, &local);
   for (int copy = 1;; ++copy) {
-    const std::string path = (fs::path(folder) / BackupFileName(local, copy)).string();
+    std::string path = (fs::path(folder) / BackupFileName(local, copy)).string();
     try {
       files::WriteFileNew(path, dataArea);
       return path;

@@ -21,7 +21,7 @@ std::string Format(const char* fmt, long long a) {
 constexpr auto kWaitingShownAfter = std::chrono::seconds(1);
 
 std::string Duration(double seconds) {
-  const long long s = static_cast<long long>(seconds + 0.5);
+  const long long s = std::llround(seconds);
   if (s < 60) return std::to_string(s) + " s";
   if (s < 3600) return std::to_string(s / 60) + " min " + std::to_string(s % 60) + " s";
   return std::to_string(s / 3600) + " h " + std::to_string(s % 3600 / 60) + " min";

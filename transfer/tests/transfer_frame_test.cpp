@@ -238,7 +238,10 @@ TEST_P(TransferFrameTest, ADoubleClickOnStartStartsOnceALaterPressCancels) {
   EXPECT_LE(prompts.Messages().size(), 1);  // at most the "Waiting" message of a start that was cancelled
   ExpectIdle();
 
-  // The window is not left in a half state: the next press starts a transfer that runs to its end.
+  // The window is not left in a half state: the next press starts a transfer that runs to its end. The cancel
+  // may have come in the middle of the receiver's session, which it then never leaves: it is restarted first,
+  // as the user is told to do.
+  StartSim({});
   prompts.log.clear();
   subject.start->click();
   EXPECT_EQ(prompts.Messages(), (QStringList{subject.waiting, "Success"}));
