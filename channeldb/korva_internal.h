@@ -65,8 +65,9 @@ struct DefaultSatelliteRow {
   std::uint8_t diseqc;
   std::uint8_t transponders;
 };
-// NOLINTNEXTLINE(clang-analyzer-optin.performance.Padding): the fields in the order of the generated table's
-// columns (data/ writes its rows positionally); the 2 bytes per row are not worth a second order.
+// The fields in the order of the generated table's columns (data/ writes its rows positionally); the 2 bytes
+// of padding per row are not worth a second order.
+// NOLINTNEXTLINE(clang-analyzer-optin.performance.Padding): see above
 struct DefaultTransponder {
   std::uint16_t frequency;
   std::uint8_t polarity;
