@@ -149,6 +149,7 @@ int main(int argc, char** argv) {
       [&] {
         restore();
         prompts.files.push_back(QStringLiteral("saved.tpd"));
+        prompts.answers.push_back(true);  // "cannot hold the whole channel database. Save anyway?"
       },
       [&] { editor->Saveas1Click(); });
   Report("Sort by name (156 satellites)", runs, restore, [&] { editor->Sortbyname1Click(); });
