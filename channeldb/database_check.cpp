@@ -133,7 +133,7 @@ std::string DatabaseCheck::ReasonFor(const std::string& path) const {
 
 DatabaseCheck CheckDatabaseFile(const std::string& path, DATABASESATELLITETABLE* db) {
   Buffers b;
-  const korva::LoadReport r = korva::InspectFile(path.c_str(), b.image->bytes.data(), b.names->bytes.data(),
+  const korva::LoadReport r = korva::ExamineFile(path.c_str(), b.image->bytes.data(), b.names->bytes.data(),
                                                  b.channels->bytes.data());
   std::uint64_t size = r.fileSize;
   if (r.fileRead) {
@@ -149,7 +149,7 @@ DatabaseCheck CheckDatabaseFile(const std::string& path, DATABASESATELLITETABLE*
 DatabaseCheck CheckDatabaseBytes(std::span<const std::uint8_t> file, DATABASESATELLITETABLE* db) {
   Buffers b;
   const korva::LoadReport r =
-      korva::InspectBytes(file, b.image->bytes.data(), b.names->bytes.data(), b.channels->bytes.data());
+      korva::ExamineBytes(file, b.image->bytes.data(), b.names->bytes.data(), b.channels->bytes.data());
   return Judge(r, file.size(), b, db);
 }
 

@@ -217,11 +217,11 @@ LoadReport LeavingStateAlone(Load load) {
 
 }  // namespace
 
-LoadReport InspectFile(const char* path, std::uint8_t* image, std::uint8_t* names, std::uint8_t* channels) {
+LoadReport ExamineFile(const char* path, std::uint8_t* image, std::uint8_t* names, std::uint8_t* channels) {
   return LeavingStateAlone([&] { return LoadFile(path, image, names, channels); });
 }
 
-LoadReport InspectBytes(std::span<const std::uint8_t> file, std::uint8_t* image, std::uint8_t* names,
+LoadReport ExamineBytes(std::span<const std::uint8_t> file, std::uint8_t* image, std::uint8_t* names,
                         std::uint8_t* channels) {
   LoadReport report = LeavingStateAlone([&] { return LoadBytes(file, image, names, channels); });
   report.fileRead = true;

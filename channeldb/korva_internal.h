@@ -1,5 +1,5 @@
 // Inside the Korva library: the packed database, packing, defaults. Tests include this to look at the pieces;
-// the program uses korva_inspect.h.
+// the program uses korva_view.h.
 #pragma once
 
 #include <array>
@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "channeldb/korva_inspect.h"
+#include "channeldb/korva_view.h"
 #include "channeldb/records.h"
 
 namespace korva {

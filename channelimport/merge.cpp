@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "channeldb/korva_inspect.h"
+#include "channeldb/korva_view.h"
 #include "common/latin1_utf8.h"
 #include "editor/database_find.h"
 #include "editor/editor_core.h"

@@ -152,26 +152,26 @@ TfrmKeySetting::TfrmKeySetting(ui::AppContext& app, QWidget* parent) : QDialog(p
   cbAlgorithm->setFont(gridFont);
   cbAlgorithm->hide();
 
-  struct ButtonSpec {
+  struct ButtonDef {
     QPushButton** button;
     const char* name;
     const char* caption;
   };
-  const ButtonSpec specs[] = {
+  const ButtonDef buttons[] = {
       {&Button1, "Button1", "가상 PID 구하기"}, {&Button6, "Button6", "실제 PID 구하기"},
       {&Button5, "Button5", "지우기"},          {&Button2, "Button2", "키값 저장"},
       {&Button4, "Button4", "키값 로드"},       {&Button3, "Button3", "끝내기"},
   };
   // One width for all six, wide enough for the longest caption in the font at hand.
   int width = kButtonMinWidth;
-  for (const ButtonSpec& s : specs)
+  for (const ButtonDef& s : buttons)
     width = std::max(width, fontMetrics().horizontalAdvance(QString::fromUtf8(s.caption)) + kButtonPadding);
-  const int count = static_cast<int>(std::size(specs));
+  const int count = static_cast<int>(std::size(buttons));
   const int rowWidth = count * width + (count - 1) * kButtonGap;
   int left = (kClientWidth - rowWidth) / 2;
   const int gridBottom = kGridTop + gridHeight;
   const int top = gridBottom + (kClientHeight - gridBottom - kButtonHeight) / 2;
-  for (const ButtonSpec& s : specs) {
+  for (const ButtonDef& s : buttons) {
     auto* b = new QPushButton(QString::fromUtf8(s.caption), this);
     b->setObjectName(s.name);
     b->setAutoDefault(false);

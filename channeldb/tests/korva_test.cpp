@@ -247,7 +247,7 @@ TEST_F(KorvaFile, KeyTableBlockSurvivesLoadAndSave) {
   EXPECT_TRUE(std::equal(saved.begin() + 0x7000, saved.end(), file.begin() + 0x7000));
 }
 
-TEST_F(KorvaFile, InspectingAnotherFileLeavesWhatTheNextSaveCarriesOver) {
+TEST_F(KorvaFile, ExaminingAnotherFileLeavesWhatTheNextSaveCarriesOver) {
   Buffers buf;
   DELVO_LoadDefaultData(buf.image->bytes.data());
   ASSERT_EQ(buf.Save(Path("k.tpd")), KORVA_SAVE_OK);
@@ -265,7 +265,7 @@ TEST_F(KorvaFile, InspectingAnotherFileLeavesWhatTheNextSaveCarriesOver) {
   for (int i = 0; i < 68; ++i) otherFile[fl::kKeyTableBlock + i] = 0x11;
   WriteFile(Path("other.tpd"), otherFile);
   Buffers seen;
-  const korva::LoadReport report = korva::InspectFile(Path("other.tpd").c_str(), seen.image->bytes.data(),
+  const korva::LoadReport report = korva::ExamineFile(Path("other.tpd").c_str(), seen.image->bytes.data(),
                                                       seen.names->bytes.data(), seen.channels->bytes.data());
   ASSERT_TRUE(report.fileRead && report.outerMarkersValid);
   EXPECT_EQ(seen.image->bytes, other.image->bytes);

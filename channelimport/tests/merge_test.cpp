@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "channeldb/korva_inspect.h"
+#include "channeldb/korva_view.h"
 #include "channelimport/tests/source_builder.h"
 #include "editor/editor_core.h"
 #include "editor/tests/test_databases.h"

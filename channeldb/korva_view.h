@@ -79,10 +79,10 @@ KORVA_EXPORT LoadReport LoadFile(const char* path, std::uint8_t* image, std::uin
                                  std::uint8_t* channels);
 // LoadFile for reading a file beside the one in use (comparing, exporting): the library's own state (the
 // packed database and the outer block a later save carries over) is left as it was.
-KORVA_EXPORT LoadReport InspectFile(const char* path, std::uint8_t* image, std::uint8_t* names,
+KORVA_EXPORT LoadReport ExamineFile(const char* path, std::uint8_t* image, std::uint8_t* names,
                                     std::uint8_t* channels);
-// InspectFile over the bytes of a file already read.
-KORVA_EXPORT LoadReport InspectBytes(std::span<const std::uint8_t> file, std::uint8_t* image,
+// ExamineFile over the bytes of a file already read.
+KORVA_EXPORT LoadReport ExamineBytes(std::span<const std::uint8_t> file, std::uint8_t* image,
                                      std::uint8_t* names, std::uint8_t* channels);
 // What DELVO_SaveNewData would make of the three buffers, without writing anything or touching the library's
 // state: the coded sizes of the packed database and of the inner image (0 when not reached) and the result as
