@@ -3,12 +3,7 @@
 #include <QEvent>
 #include <QObject>
 
-#include "editor/AnalogChannelInfomation.h"
-#include "editor/EditDigitalChannel.h"
-#include "editor/EditSatelliteInfomation.h"
-#include "editor/EditSatelliteTransponder.h"
-#include "editor/EditTransponderInfo.h"
-#include "editor/SelectDownSatelliteList.h"
+#include "editor/editor_windows.h"
 #include "keysetting/KeySetting.h"
 #include "pictures/UploadMain.h"
 #include "shell/EditSatTp.h"
@@ -61,16 +56,12 @@ void DeclareWindows(ui::AppContext& app) {
   auto& r = app.windows();
   r.Declare<TfrmIRDTool>(QStringLiteral("IRD Tool"));
   r.Declare<TfrmKoreaIRDTool>(QStringLiteral("IRD Tool"));
-  r.Declare<TfrmEditSatTP>(QStringLiteral("None"));
-  r.Declare<TfrmEditSatelliteInfomation>(QStringLiteral("Satellite Information"));
-  r.Declare<TfrmEditTransponderInfo>(QStringLiteral("Transponder Infomation"));
-  r.Declare<TfrmEditDigitalChannel>(QStringLiteral("Digital Channel Infomation"));
-  r.Declare<TfrmAnalogChannelInfomation>(QStringLiteral("Analog Channel Infomation"));
+  editor::DeclareEditorWindows(app);
   r.Declare<TfrmIRDUploader>(QStringLiteral("Upload picture"));
   r.Declare<TfrmIrdDownload>(QStringLiteral("Download"));
   r.Declare<TfrmKeySetting>(QStringLiteral("Key Setting Tool"));
   r.Declare<TfrmSimpleupload>(QStringLiteral("Upload data"));
-  r.Declare<TfrmSelectSatelliteList>(QStringLiteral("Select satellites to download"));
+  editor::DeclareSelectionWindow(app);
 }
 
 }  // namespace orvane::shell

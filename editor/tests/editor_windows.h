@@ -8,19 +8,16 @@
 #include "editor/EditSatelliteTransponder.h"
 #include "editor/EditTransponderInfo.h"
 #include "editor/SelectDownSatelliteList.h"
+#include "editor/editor_windows.h"
 #include "ui/app_context.h"
 
 namespace orvane::test {
 
 // Declares and creates them; returns the editor.
 inline TfrmEditSatTP& CreateEditorWindows(ui::AppContext& app) {
+  editor::DeclareEditorWindows(app);
+  editor::DeclareSelectionWindow(app);
   auto& w = app.windows();
-  w.Declare<TfrmEditSatTP>(QStringLiteral("None"));
-  w.Declare<TfrmEditSatelliteInfomation>(QStringLiteral("Satellite Information"));
-  w.Declare<TfrmEditTransponderInfo>(QStringLiteral("Transponder Infomation"));
-  w.Declare<TfrmEditDigitalChannel>(QStringLiteral("Digital Channel Infomation"));
-  w.Declare<TfrmAnalogChannelInfomation>(QStringLiteral("Analog Channel Infomation"));
-  w.Declare<TfrmSelectSatelliteList>(QStringLiteral("Select satellites to download"));
   w.CreateAll();
   return w.Get<TfrmEditSatTP>();
 }
