@@ -21,6 +21,19 @@ namespace picture_test {
 
 namespace fs = std::filesystem;
 
+// The components the three picture panels give a window that places them (the picture upload window and the
+// data area download window), by the names the windows store.
+// clang-format off
+inline constexpr const char* kPanelComponentNames[] = {
+    "Panel3", "Panel5", "Panel7",
+    "btnLoadOpeningPic",  "edOpeningPicTxt",  "edOpeningPIC",  "sbBrightnessOpeningPic",  "Button1", "rbOpening",
+    "picOpeningPic",  "imgOpeningPic",
+    "btnLoadMainMenuPic", "edMainMenuPicTxt", "edMainMenuPic", "sbBrightnessMainMenuPic", "Button3", "rbMainMenu",
+    "picMainMenuPic", "imgMainMenuPic",
+    "btnLoadRadioPic",    "edRadioPicTxt",    "edRadioPic",    "sbBrightnessRadioPic",    "Button5", "rbRadio",
+    "picRadioPic",    "imgRadioPic"};
+// clang-format on
+
 // Encodes `pixels` (components per pixel: 1 grey or 3 RGB) as a baseline JPEG at quality 100, no subsampling.
 inline std::vector<std::uint8_t> MakeJpeg(int width, int height, int components,
                                           const std::function<std::uint8_t(int x, int y, int c)>& pixel) {

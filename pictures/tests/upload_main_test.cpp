@@ -78,26 +78,9 @@ TEST_F(UploadMainTest, ComponentsAsCreated) {
     EXPECT_EQ(b->maximum(), 100);
   }
   EXPECT_EQ(window->btnLoadMainMenuPic->text(), "Load Main Menu PIC.(JPG)");
-  for (const char* name : {"Panel3",
-                           "Panel5",
-                           "Panel7",
-                           "btnLoadOpeningPic",
-                           "edOpeningPicTxt",
-                           "edOpeningPIC",
-                           "sbBrightnessOpeningPic",
-                           "Button1",
-                           "rbOpening",
-                           "picOpeningPic",
-                           "imgOpeningPic",
-                           "Button3",
-                           "rbMainMenu",
-                           "Button5",
-                           "rbRadio",
-                           "imgRadioPic",
-                           "gaugePercent",
-                           "BitBtn2",
-                           "Memo1",
-                           "cbProgram"})
+  for (const char* name : picture_test::kPanelComponentNames)
+    EXPECT_NE(window->findChild<QWidget*>(name), nullptr) << name;
+  for (const char* name : {"gaugePercent", "BitBtn2", "Memo1", "cbProgram"})
     EXPECT_NE(window->findChild<QWidget*>(name), nullptr) << name;
   // Panels left to right: Opening, Main Menu, Radio.
   EXPECT_LT(window->Panel3->x(), window->Panel5->x());

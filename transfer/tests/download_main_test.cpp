@@ -128,28 +128,10 @@ TEST_F(DownloadMainTest, ComponentsAsCreated) {
   EXPECT_FALSE(window->SatTpFlag());
   EXPECT_FALSE(window->FileNameChosen());
   EXPECT_EQ(window->DataAreaImage(), std::vector<std::uint8_t>(262144, 0));
-  for (const char* name : {"Panel3",
-                           "Panel5",
-                           "Panel7",
-                           "btnLoadOpeningPic",
-                           "edOpeningPicTxt",
-                           "edOpeningPIC",
-                           "sbBrightnessOpeningPic",
-                           "Button1",
-                           "rbOpening",
-                           "picOpeningPic",
-                           "imgOpeningPic",
-                           "Button3",
-                           "Button5",
-                           "cbSerialPort",
-                           "cbProgram",
-                           "BitBtn2",
-                           "gaugePercent",
-                           "Memo1",
-                           "edSatTp",
-                           "btnSatTp",
-                           "edFileName",
-                           "btnSelctFile"})
+  for (const char* name : picture_test::kPanelComponentNames)
+    EXPECT_NE(window->findChild<QWidget*>(name), nullptr) << name;
+  for (const char* name : {"cbSerialPort", "cbProgram", "BitBtn2", "gaugePercent", "Memo1", "edSatTp",
+                           "btnSatTp", "edFileName", "btnSelctFile"})
     EXPECT_NE(window->findChild<QWidget*>(name), nullptr) << name;
   // Everything lies inside the client area.
   for (QWidget* w : window->findChildren<QWidget*>()) {
